@@ -247,7 +247,7 @@ def pad_cell(art):
 
 
 def snowflakes(width, height, seed=1986):
-    """Sparse, quiet snowfall: grey specks and a few small cyan crystals."""
+    """Sparse, quiet snowfall: grey dots and a few small cyan crystals."""
     rng = random.Random(seed)
     art = [['.'] * width for _ in range(height)]
     for _ in range(22):
