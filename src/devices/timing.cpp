@@ -1,0 +1,23 @@
+// The tick counter and the game's one way of waiting.
+#include "game/game.h"
+
+namespace vuro {
+
+std::int32_t Game::GetTickCount() { return static_cast<std::int32_t>(host.tick_count()); }
+
+// Returns when Wt milliseconds have passed since the tick Bt, letting the
+// window handle its events meanwhile. The tick is read before any event is
+// handled, so a wait whose time is already up handles none.
+void Game::wait(const std::int32_t& Bt, const std::int32_t& Wt) {
+    for (;;) {
+        // The counter wraps around: the difference is taken on 32 bits.
+        const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetTickCount()) -
+                                                       static_cast<std::uint32_t>(Bt));
+        if (elapsed >= Wt) return;
+        host.pump_events(*this, static_cast<std::uint32_t>(Wt - elapsed));
+    }
+}
+
+void Game::pump_events() { host.pump_events(*this, 0); }
+
+}  // namespace vuro

@@ -1,0 +1,17 @@
+// The window's two events: the ESC key and the close request.
+#include "game/game.h"
+
+namespace vuro {
+
+void Game::Form_KeyDown(int key_code) {
+    if (!key_preview || key_code != 27) return;
+    if (in_game == 0) throw ProgramEnd{ExitReason::quit};
+    if (pause_flag == -1) {
+        pause_flag = 0;
+        round_result = 10;
+    }
+}
+
+void Game::Form_QueryUnload() { throw ProgramEnd{ExitReason::close}; }
+
+}  // namespace vuro

@@ -1,0 +1,82 @@
+// Start-up: the loading screen while the sprite sheet is enlarged fourfold,
+// the key tables, pi and the sun's path.
+#include <cmath>
+
+#include "game/game.h"
+
+namespace vuro {
+
+namespace {
+
+constexpr int kSheetWidth = 160;
+constexpr int kSheetHeight = 16;
+constexpr int kScale = 4;
+
+}  // namespace
+
+void Game::Form_Load() {
+    PicScreen.set_size(512, 424);
+    host.show_window(PicScreen.image());
+    PicScreen.show_on(host);
+    PicScreen.ForeColor = palette(15);
+    PicScreen.Print("ちょっと待ってね！");
+    load_sprite_sheet();
+    enlarge_sprite_sheet();
+    msxstick_strig_prepare();
+    pi = static_cast<float>(4 * std::atan(1.0));
+    circle_point();
+    idle_until_closed();
+}
+
+void Game::load_sprite_sheet() {
+    const std::string path = data_folder_ + "/tundra.bmp";
+    Image picture;
+    std::string error;
+    if (!host.load_bitmap(path, picture, error))
+        throw StartupFailure{"Vurorudeva Rov!!: cannot load the sprite sheet " + path + ": " + error};
+    // The enlargement reads and writes exactly a 160 x 16 picture's area.
+    if (picture.width != kSheetWidth || picture.height != kSheetHeight)
+        throw StartupFailure{"Vurorudeva Rov!!: the sprite sheet " + path + " is " +
+                             std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                             " pixels; it must be 160 x 16"};
+    PicGrp.load_picture(picture);
+    PicGrp.set_size(kScale * kSheetWidth, kScale * kSheetHeight);
+}
+
+// Each pass smears one column (then one row) of the picture over four, from
+// the far end back to the start, while the loading screen counts the passes
+// in dots: 160 for the columns, five lines of 32, then 15 and "Ok!!".
+void Game::enlarge_sprite_sheet() {
+    for (int i = 0; i < kSheetWidth; ++i) {
+        msxcopy(159 - i, 0, 638 - 4 * i, 15, PicGrp, 160 - i, 0);
+        PicScreen.Print(".", false);
+        if ((i + 1) % 32 == 0) PicScreen.Print("");
+        PicScreen.Refresh();
+    }
+    for (int i = 0; i < kSheetHeight; ++i) {
+        msxcopy(0, 15 - i, 639, 62 - 4 * i, PicGrp, 0, 16 - i);
+        if (i < 15)
+            PicScreen.Print(".", false);
+        else
+            PicScreen.Print("Ok!!");
+        PicScreen.Refresh();
+    }
+}
+
+// The sun's 60 places, 6 degrees apart clockwise from the top of its circle.
+// The step is held in single precision, as the home computer held it.
+void Game::circle_point() {
+    const double step = static_cast<float>(6.0 / 180.0 * pi);
+    for (int k = 0; k < 60; ++k) {
+        const double angle = step * (k - 15);
+        sun_path[k][0] = static_cast<std::int16_t>(std::lrint(239 + 49 * std::cos(angle)));
+        sun_path[k][1] = static_cast<std::int16_t>(std::lrint(114 + 49 * std::sin(angle)));
+    }
+}
+
+// Until the title screen takes over: keep the window alive until ESC or close.
+void Game::idle_until_closed() {
+    for (;;) host.pump_events(*this, 100);
+}
+
+}  // namespace vuro

@@ -1,0 +1,35 @@
+// The game object's construction and the fixed tables of its state.
+#include "game/game.h"
+
+namespace vuro {
+
+Colour palette(int n) {
+    static constexpr std::array<Colour, 16> kPalette = {
+        rgb(0, 0, 0),       rgb(0, 0, 128),     rgb(0, 128, 0),   rgb(0, 128, 128),
+        rgb(128, 0, 0),     rgb(128, 0, 128),   rgb(128, 128, 0), rgb(192, 192, 192),
+        rgb(128, 128, 128), rgb(0, 0, 255),     rgb(0, 255, 0),   rgb(0, 255, 255),
+        rgb(255, 0, 0),     rgb(255, 0, 255),   rgb(255, 255, 0), rgb(255, 255, 255)};
+    return kPalette[static_cast<std::size_t>(n)];
+}
+
+Game::Game(Host& host_, const FontCache& fonts, std::string data_folder, GameObserver* observer)
+    : host(host_), PicScreen(fonts), PicGrp(fonts), data_folder_(std::move(data_folder)),
+      observer_(observer) {
+    PicGrp.ForeColor = rgb(255, 255, 255);
+}
+
+// Key set 0 is the cursor keys of the title menu, 1 Player1's cluster, 2 the
+// right player's cluster on a Japanese keyboard; neither player has a down key.
+void Game::msxstick_strig_prepare() {
+    constexpr std::int16_t kStick[3][4] = {
+        {38, 39, 40, 37},   // up, right, down, left arrows
+        {68, 67, 0, 88},    // D, C, -, X
+        {187, 191, 0, 190}  // ; / - .
+    };
+    for (int set = 0; set < 3; ++set)
+        for (int key = 0; key < 4; ++key) stick_keys[key][set] = kStick[set][key];
+    // Space; the throw keys A and ]; the make keys Z and the ろ key.
+    strig_keys = {32, 65, 221, 90, 226};
+}
+
+}  // namespace vuro

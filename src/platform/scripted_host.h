@@ -1,0 +1,66 @@
+// The host of tests and replays: a virtual clock that moves only when the
+// game pumps the window's events, keys played from a script, no window and no
+// sound card. Whatever the game does on it, it does the same way every run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/script.h"
+
+namespace vuro {
+
+// A screen shot of the script could not be written.
+struct ShotFailure {
+    std::string message;
+};
+
+class ScriptedHost : public Host {
+public:
+    explicit ScriptedHost(std::vector<ScriptEvent> script = {}, std::uint32_t start_tick = 0);
+
+    void show_window(const Image& screen) override { screen_ = &screen; }
+    void present() override { ++presents_; }
+    void set_screen_left(int left) override { screen_left_ = left; }
+    std::uint32_t tick_count() override { return start_tick_ + static_cast<std::uint32_t>(elapsed_); }
+    // Every pump is one millisecond: the clock moves on, then every script
+    // event that is due happens, in the script's order.
+    void pump_events(WindowEvents& handler, std::uint32_t block_ms) override;
+    bool read_key(int key_code) override;
+    void play_wav(const std::string&) override {}
+    void beep() override {}
+    bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
+    void report_fatal(const std::string& message) override;
+
+    // Keys change at once, as a script's down, up and tap do.
+    void key_down(int key_code);
+    void key_up(int key_code);
+    void tap(int key_code);
+
+    std::int64_t elapsed_ms() const { return elapsed_; }
+    const Image* screen() const { return screen_; }
+    int screen_left() const { return screen_left_; }
+    int presents() const { return presents_; }
+
+private:
+    struct KeyState {
+        bool down = false;
+        bool pressed_since_read = false;
+    };
+    KeyState* key(int key_code);
+    void happen(const ScriptEvent& event, WindowEvents& handler);
+
+    std::vector<ScriptEvent> script_;
+    std::size_t next_event_ = 0;
+    std::uint32_t start_tick_;
+    std::int64_t elapsed_ = 0;
+    std::array<KeyState, 256> keys_{};
+    const Image* screen_ = nullptr;
+    int screen_left_ = 8;
+    int presents_ = 0;
+};
+
+}  // namespace vuro

@@ -1,0 +1,28 @@
+// The replay's trace: one JSON object per line for each thing the game
+// reports, timed in milliseconds since program start.
+#pragma once
+
+#include <cstdio>
+
+#include "game/game.h"
+#include "platform/scripted_host.h"
+
+namespace vuro {
+
+class Trace : public GameObserver {
+public:
+    // Writes to `out` (nothing when it is null), timing by `clock`.
+    Trace(std::FILE* out, const ScriptedHost& clock) : out_(out), clock_(clock) {}
+
+    void sound_started(int number) override;
+    void beeped() override;
+    void program_ended(ExitReason why);
+
+private:
+    long long now() const { return clock_.elapsed_ms(); }
+
+    std::FILE* out_;
+    const ScriptedHost& clock_;
+};
+
+}  // namespace vuro

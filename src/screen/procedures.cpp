@@ -1,0 +1,49 @@
+// The game's own drawing procedures, built on the surface operations.
+#include <cmath>
+
+#include "game/game.h"
+
+namespace vuro {
+
+namespace {
+
+// The home computer's coordinates were whole numbers: round halves to even.
+int whole(float value) { return static_cast<int>(std::lrint(value)); }
+
+}  // namespace
+
+// Copies pixel by pixel, rows from Sy toward Ey and in each row from Sx toward
+// Ex, so a copy one pixel ahead of its source smears the first pixel along:
+// the loading screen, the ground tiles and the title rely on that.
+void Game::msxcopy(const float& Sx, const float& Sy, const float& Ex, const float& Ey,
+                   Surface& Ob1, const float& Ox, const float& Oy) {
+    const int ny = whole(Ey - Sy), row_step = Sy > Ey ? -1 : 1;
+    const int nx = whole(Ex - Sx), column_step = Sx > Ex ? -1 : 1;
+    Image& image = Ob1.pixels_for_copy();
+    for (int dy = 0; row_step > 0 ? dy <= ny : dy >= ny; dy += row_step) {
+        const int from_y = whole(Sy + dy), to_y = whole(Oy + dy);
+        for (int dx = 0; column_step > 0 ? dx <= nx : dx >= nx; dx += column_step) {
+            const int from_x = whole(Sx + dx), to_x = whole(Ox + dx);
+            if (image.contains(from_x, from_y) && image.contains(to_x, to_y))
+                image.at(to_x, to_y) = image.at(from_x, from_y);
+        }
+    }
+    ++image.revision;
+}
+
+void Game::lprint(const std::int16_t& Ix, const std::int16_t& Iy, std::string_view Lpl) {
+    PicScreen.CurrentX = Ix;
+    PicScreen.CurrentY = Iy;
+    PicScreen.Print(Lpl);
+}
+
+// A raised grey panel: white top and left edges, dark grey right and bottom.
+void Game::panel(const std::int16_t& Ix, const std::int16_t& Iy, const std::int16_t& Sx,
+                 const std::int16_t& Sy) {
+    PicScreen.Line(Ix, Iy, Sx, Sy, palette(15), LineShape::box);
+    PicScreen.Line(Ix + Sx, Iy, 0, Sy, palette(8));
+    PicScreen.LineStep(-Sx, 0, palette(8));
+    PicScreen.Line(Ix + 1, Iy + 1, Sx - 2, Sy - 2, palette(7), LineShape::box_fill);
+}
+
+}  // namespace vuro

@@ -1,0 +1,89 @@
+// Reading the keys: directions, triggers and the memory of presses.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace vuro {
+namespace {
+
+constexpr int kUp = 38, kRight = 39, kDown = 40, kLeft = 37, kSpace = 32;
+
+struct KeysTest : ::testing::Test {
+    KeysTest() { run.game.msxstick_strig_prepare(); }
+    void hold(std::initializer_list<int> keys) {
+        for (int key : keys) run.host.key_down(key);
+    }
+    void release(std::initializer_list<int> keys) {
+        for (int key : keys) run.host.key_up(key);
+    }
+    test::GameOnScript run;
+};
+
+TEST_F(KeysTest, EveryCombinationOfTheFourKeysGivesItsDirection) {
+    struct Case {
+        bool up, right, down, left;
+        int direction;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {0, 0, 0, 0, 0}, {1, 0, 0, 0, 1}, {1, 1, 0, 0, 2}, {0, 1, 0, 0, 3},
+             {0, 1, 1, 0, 4}, {0, 0, 1, 0, 5}, {0, 0, 1, 1, 6}, {0, 0, 0, 1, 7},
+             {1, 0, 0, 1, 8}, {1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}, {1, 1, 1, 0, 0},
+             {1, 1, 0, 1, 0}, {1, 0, 1, 1, 0}, {0, 1, 1, 1, 0}, {1, 1, 1, 1, 0}}) {
+        const int keys[] = {kUp, kRight, kDown, kLeft};
+        const bool held[] = {c.up, c.right, c.down, c.left};
+        for (int i = 0; i < 4; ++i) held[i] ? run.host.key_down(keys[i]) : run.host.key_up(keys[i]);
+        EXPECT_EQ(run.game.msxstick(0), c.direction)
+            << c.up << c.right << c.down << c.left;
+    }
+}
+
+TEST_F(KeysTest, PlayersClustersHaveNoDownKey) {
+    hold({'D', 'X'});
+    EXPECT_EQ(run.game.msxstick(1), 8);
+    release({'D', 'X'});
+    hold({187, 191});  // the right player's ; and /
+    EXPECT_EQ(run.game.msxstick(2), 2);
+    release({187, 191});
+    hold({190});
+    EXPECT_EQ(run.game.msxstick(2), 7);
+}
+
+TEST_F(KeysTest, KeyTablesHoldTheGamesKeys) {
+    EXPECT_EQ(run.game.strig_keys, (std::array<std::int16_t, 5>{32, 65, 221, 90, 226}));
+    EXPECT_EQ(run.game.stick_keys[2][1], 0) << "Player1 has no down key";
+    EXPECT_EQ(run.game.stick_keys[0][2], 187);
+    EXPECT_EQ(run.game.stick_keys[3][2], 190);
+}
+
+TEST_F(KeysTest, ATapBetweenTwoReadingsIsSeenOnceAndAHeldKeyAlways) {
+    run.host.tap(kSpace);
+    EXPECT_EQ(run.game.msxstrig(0), -1);
+    EXPECT_EQ(run.game.msxstrig(0), 0);
+
+    run.host.key_down('A');
+    run.host.key_up('A');
+    EXPECT_EQ(run.game.msxstrig(1), -1) << "down and up again before the reading";
+    EXPECT_EQ(run.game.msxstrig(1), 0);
+
+    hold({'Z'});
+    EXPECT_EQ(run.game.msxstrig(3), -1);
+    EXPECT_EQ(run.game.msxstrig(3), -1);
+}
+
+TEST_F(KeysTest, KeybufferClearForgetsEveryPressButNotHeldKeys) {
+    for (int key : {kSpace, int{'A'}, 221, int{'Z'}, 226, kLeft, int{'D'}, 190}) run.host.tap(key);
+    hold({'C'});
+    run.game.keybuffer_clear();
+    for (std::uint8_t trigger = 0; trigger <= 4; ++trigger) EXPECT_EQ(run.game.msxstrig(trigger), 0);
+    EXPECT_EQ(run.game.msxstick(0), 0);
+    EXPECT_EQ(run.game.msxstick(2), 0);
+    EXPECT_EQ(run.game.msxstick(1), 3) << "a held key still reads";
+}
+
+TEST_F(KeysTest, KeyCodeZeroNeverReadsPressed) {
+    run.game.strig_keys[0] = 0;
+    EXPECT_EQ(run.game.msxstrig(0), 0);
+}
+
+}  // namespace
+}  // namespace vuro

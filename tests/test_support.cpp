@@ -1,0 +1,101 @@
+#include "test_support.h"
+
+#include <SDL.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace vuro::test {
+
+const FontCache& fonts() {
+    static const FontCache cache;
+    return cache;
+}
+
+namespace {
+
+std::vector<ScriptEvent> parse_or_throw(std::string_view script) {
+    std::string error;
+    auto events = parse_script(script, error);
+    if (!events) throw std::invalid_argument("bad test script: " + error);
+    return *events;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+GameOnScript::GameOnScript(std::string_view script, std::string data_folder, std::uint32_t start_tick)
+    : host(parse_or_throw(script), start_tick), game(host, fonts(), std::move(data_folder)) {}
+
+void write_bmp(const std::string& path, const Image& image) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 24, SDL_PIXELFORMAT_RGB24);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            auto* pixel = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 3 * x;
+            const Colour c = image.at(x, y);
+            pixel[0] = c & 0xFF, pixel[1] = (c >> 8) & 0xFF, pixel[2] = (c >> 16) & 0xFF;
+        }
+    if (SDL_SaveBMP(surface, path.c_str()) != 0) throw std::runtime_error(SDL_GetError());
+    SDL_FreeSurface(surface);
+}
+
+Image read_png(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        throw std::runtime_error("cannot read " + path);
+    png.format = PNG_FORMAT_RGBA;
+    Image image(static_cast<int>(png.width), static_cast<int>(png.height));
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = rgb(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]);
+    return image;
+}
+
+Image random_picture(int width, int height, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Image image(width, height);
+    for (Colour& pixel : image.pixels) pixel = random() & 0x00FFFFFFu;
+    return image;
+}
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/vurorudeva-test-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+    path = pattern;
+}
+
+TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
+
+ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments,
+                     bool with_trace) {
+    TempFolder folder;
+    std::ofstream(folder.file("script.txt")) << script;
+    std::string command = std::string(VURO_REPLAY) + " --data " + VURO_DATA_DIR;
+    if (with_trace) command += " --trace " + folder.file("trace.jsonl");
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " " + folder.file("script.txt") + " 2>" + folder.file("errors.txt");
+    ReplayRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = read_text(folder.file("errors.txt"));
+    std::istringstream trace(read_text(folder.file("trace.jsonl")));
+    for (std::string line; std::getline(trace, line);) run.trace.push_back(line);
+    return run;
+}
+
+}  // namespace vuro::test

@@ -1,0 +1,59 @@
+// Shared pieces of the tests: the font, a game on the scripted host, picture
+// files and runs of the replay program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "platform/scripted_host.h"
+#include "screen/font.h"
+
+namespace vuro::test {
+
+// The font is found and opened once for all tests.
+const FontCache& fonts();
+
+// A game on a scripted host whose clock and keys the test drives.
+struct GameOnScript {
+    explicit GameOnScript(std::string_view script = "", std::string data_folder = VURO_DATA_DIR,
+                          std::uint32_t start_tick = 0);
+    ScriptedHost host;
+    Game game;
+};
+
+// Runs `body` and returns how the program ended; fails the test when it does not end.
+template <typename Body>
+ExitReason run_until_end(Body body) {
+    try {
+        body();
+    } catch (const ProgramEnd& end) {
+        return end.why;
+    }
+    throw std::logic_error("the program went on");
+}
+
+// Picture files.
+void write_bmp(const std::string& path, const Image& image);
+Image read_png(const std::string& path);
+Image random_picture(int width, int height, std::uint32_t seed);
+
+// A folder of its own for one test, removed with the object.
+struct TempFolder {
+    TempFolder();
+    ~TempFolder();
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+// Runs vurorudeva-replay on a script text with extra arguments.
+struct ReplayRun {
+    int status = -1;
+    std::string errors;                // what it wrote to standard error
+    std::vector<std::string> trace;    // the trace's lines
+};
+ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments = {},
+                     bool with_trace = true);
+
+}  // namespace vuro::test
