@@ -78,26 +78,22 @@ TEST(ReplayTest, EndsWhereTheScriptSaysAndTracesTheExit) {
     EXPECT_EQ(wrapped.trace.back(), R"({"ev":"exit","t":250,"why":"close"})");
 }
 
-TEST(ReplayTest, ShotWritesTheGameScreen) {
+TEST(ReplayTest, ShotWritesTheGameScreenAsItStandsThen) {
     test::TempFolder folder;
-    const auto run = test::run_replay("10 shot " + folder.file("loading.png") + "\n");
+    const auto run = test::run_replay("0 shot " + folder.file("start.png") + "\n3500 shot " +
+                                      folder.file("title.png") + "\n");
     ASSERT_EQ(run.status, 0) << run.errors;
-    const Image shot = test::read_png(folder.file("loading.png"));
-    ASSERT_EQ(shot.width, 512);
-    ASSERT_EQ(shot.height, 424);
-    // The loading screen: "Ok!!" follows the fifteenth dot on the sixth line.
-    test::GameOnScript expected;
-    expected.game.PicScreen.set_size(512, 424);
-    expected.game.PicScreen.ForeColor = palette(15);
-    expected.game.lprint(90, 72, "Ok!!");
-    int ok_ink = 0;
-    for (int y = 72; y < 84; ++y)
-        for (int x = 90; x < 114; ++x)
-            if (expected.game.PicScreen.Point(x, y)) {
-                ++ok_ink;
-                EXPECT_EQ(shot.at(x, y), palette(15)) << x << "," << y;
-            }
-    EXPECT_GT(ok_ink, 0);
+    const Image start = test::read_png(folder.file("start.png"));
+    const Image title = test::read_png(folder.file("title.png"));
+    ASSERT_EQ(title.width, 512);
+    ASSERT_EQ(title.height, 424);
+    // At the first pump the title has cleared the loading screen and drawn
+    // the ground; the menu panel comes only after the stretch.
+    EXPECT_EQ(start.at(10, 396), palette(15));
+    EXPECT_EQ(start.at(172, 226), 0u);
+    EXPECT_EQ(title.at(171, 225), palette(15));
+    EXPECT_EQ(title.at(172, 226), palette(7));
+    EXPECT_EQ(title.at(339, 239), palette(8));
 }
 
 TEST(ReplayTest, RefusesBadScriptsAndPathsWithStatusTwo) {

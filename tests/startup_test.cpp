@@ -13,9 +13,10 @@ namespace {
 
 // Runs start-up over the sprite sheet in `folder` until the script's end.
 struct StartedGame {
-    explicit StartedGame(const std::string& folder) : run("", folder) {
+    explicit StartedGame(const std::string& folder) : run("", folder, 0, &loading_screen) {
         reason = test::run_until_end([&] { run.game.Form_Load(); });
     }
+    test::ScreenAtTitle loading_screen;
     test::GameOnScript run;
     ExitReason reason{};
 };
@@ -64,8 +65,6 @@ TEST(StartupTest, FillsPiTheSunPathAndTheKeyTablesThenWaitsForTheWindow) {
     }
     EXPECT_EQ(game.strig_keys[0], 32);
     EXPECT_EQ(started.reason, ExitReason::script_end);
-    EXPECT_EQ(game.PicScreen.CurrentX, 0);
-    EXPECT_EQ(game.PicScreen.CurrentY, 84);
 }
 
 // The pixels that printing `text` at the top-left corner sets.
@@ -83,23 +82,23 @@ std::vector<std::pair<int, int>> ink_of(const std::string& text) {
 
 TEST(StartupTest, LoadingScreenShowsADotPerPassAndOk) {
     StartedGame started(VURO_DATA_DIR);
-    const Surface& screen = started.run.game.PicScreen;
+    const Image& screen = started.loading_screen.screen;
+    ASSERT_FALSE(screen.pixels.empty()) << "start-up handed over to the title";
     std::vector<std::pair<int, int>> cells;  // where each dot's cell starts
     for (int n = 0; n < 160; ++n) cells.emplace_back(6 * (n % 32), 12 + 12 * (n / 32));
     for (int n = 0; n < 15; ++n) cells.emplace_back(6 * n, 72);
     const auto dot = ink_of(".");
     int expected_ink = 0;
     for (auto [cx, cy] : cells) {
-        for (auto [x, y] : dot) ASSERT_EQ(screen.Point(cx + x, cy + y), palette(15)) << cx << "," << cy;
+        for (auto [x, y] : dot) ASSERT_EQ(screen.at(cx + x, cy + y), palette(15)) << cx << "," << cy;
         expected_ink += static_cast<int>(dot.size());
     }
-    for (auto [x, y] : ink_of("Ok!!")) EXPECT_EQ(screen.Point(90 + x, 72 + y), palette(15));
+    for (auto [x, y] : ink_of("Ok!!")) EXPECT_EQ(screen.at(90 + x, 72 + y), palette(15));
     expected_ink += static_cast<int>(ink_of("Ok!!").size() + ink_of("ちょっと待ってね！").size());
     int ink = 0;
     for (int y = 0; y < 424; ++y)
-        for (int x = 0; x < 512; ++x) ink += screen.Point(x, y) != 0;
+        for (int x = 0; x < 512; ++x) ink += screen.at(x, y) != 0;
     EXPECT_EQ(ink, expected_ink) << "nothing else is on the loading screen";
-    EXPECT_EQ(started.run.host.presents(), 176) << "one refresh per pass";
 }
 
 TEST(StartupTest, ABadSpriteSheetStopsStartUpWithAMessageNamingIt) {

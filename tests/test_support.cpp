@@ -36,8 +36,10 @@ std::string read_text(const std::string& path) {
 
 }  // namespace
 
-GameOnScript::GameOnScript(std::string_view script, std::string data_folder, std::uint32_t start_tick)
-    : host(parse_or_throw(script), start_tick), game(host, fonts(), std::move(data_folder)) {}
+GameOnScript::GameOnScript(std::string_view script, std::string data_folder, std::uint32_t start_tick,
+                           GameObserver* observer)
+    : host(parse_or_throw(script), start_tick),
+      game(host, fonts(), std::move(data_folder), observer) {}
 
 void write_bmp(const std::string& path, const Image& image) {
     SDL_Surface* surface =

@@ -18,9 +18,17 @@ const FontCache& fonts();
 // A game on a scripted host whose clock and keys the test drives.
 struct GameOnScript {
     explicit GameOnScript(std::string_view script = "", std::string data_folder = VURO_DATA_DIR,
-                          std::uint32_t start_tick = 0);
+                          std::uint32_t start_tick = 0, GameObserver* observer = nullptr);
     ScriptedHost host;
     Game game;
+};
+
+// Keeps the screen as it was when start-up handed over to the title.
+struct ScreenAtTitle : GameObserver {
+    void title_started(const Game& game) override {
+        if (screen.pixels.empty()) screen = game.PicScreen.image();
+    }
+    Image screen;
 };
 
 // Runs `body` and returns how the program ended; fails the test when it does not end.

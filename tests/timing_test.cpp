@@ -47,8 +47,9 @@ TEST(WaitTest, EscapeOnTheTitleEndsTheProgramAndInAPauseAbortsTheRound) {
     EXPECT_EQ(run.game.round_result, 10);
     EXPECT_EQ(run.game.pause_flag, 0);
 
-    test::GameOnScript title("5 down ESC");
+    test::GameOnScript title("5 down ESC\n9000 end");
     EXPECT_EQ(test::run_until_end([&] { title.game.wait(start, 100); }), ExitReason::quit);
+    EXPECT_EQ(title.host.elapsed_ms(), 5 + 2000) << "the farewell's reveals take no time";
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void Game::Form_Load() {
     msxstick_strig_prepare();
     pi = static_cast<float>(4 * std::atan(1.0));
     circle_point();
-    idle_until_closed();
+    title();
 }
 
 void Game::load_sprite_sheet() {
@@ -72,11 +72,6 @@ void Game::circle_point() {
         sun_path[k][0] = static_cast<std::int16_t>(std::lrint(239 + 49 * std::cos(angle)));
         sun_path[k][1] = static_cast<std::int16_t>(std::lrint(114 + 49 * std::sin(angle)));
     }
-}
-
-// Until the title screen takes over: keep the window alive until ESC or close.
-void Game::idle_until_closed() {
-    for (;;) host.pump_events(*this, 100);
 }
 
 }  // namespace vuro

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/startup_failure.h"
 #include "platform/host.h"
@@ -18,9 +19,14 @@ class FontCache;
 
 // What the game reports to an onlooker (the replay's trace); the real game
 // leaves it silent.
+class Game;
 class GameObserver {
 public:
     virtual ~GameObserver() = default;
+    virtual void title_started(const Game&) {}
+    virtual void round_started(const Game&) {}
+    virtual void frame_ended(const Game&, std::int32_t /*base_tick*/) {}
+    virtual void round_ended(const Game&) {}
     virtual void sound_started(int /*number*/) {}
     virtual void beeped() {}
 };
@@ -39,6 +45,18 @@ struct Player {
     std::array<std::uint8_t, 3> ball_step{};
     std::uint8_t bladder = 0;
     std::uint8_t wins = 0;
+
+    std::string_view slots_text() const { return {slots.data(), 3}; }
+};
+
+// The frame loop's own variables, which live for one round.
+struct RoundLocals {
+    std::uint8_t day = 0;
+    std::int16_t sun_low = 0;
+    std::array<std::int16_t, 2> make_key_prev{};
+    std::uint8_t drawn = 0;
+    std::int16_t active = 0;
+    std::uint8_t bladder_period = 0;
 };
 
 // Palette colour n of the game's 16-colour table.
@@ -53,9 +71,31 @@ public:
     void Form_Load();  // never returns: ends by ProgramEnd or StartupFailure
     void circle_point();
 
-    // ---- The window's events (flow/events.cpp) ----
+    // ---- The window's events (flow/events.cpp) and the farewell (flow/quit.cpp) ----
     void Form_KeyDown(int key_code) override;
     void Form_QueryUnload() override;
+    void quit_sequence();
+
+    // ---- Title screen and match loop (flow/title.cpp) ----
+    void title();
+    void match_loop();
+
+    // ---- Arena and introduction (flow/arena.cpp), round end (flow/round_end.cpp) ----
+    void ground_draw();
+    void game_start();
+    void gameset();
+
+    // ---- The round (game/) ----
+    void game_main();
+    void player_move(const std::uint8_t& Pn);
+    void snowball_make(const std::uint8_t& Pn);
+    void snowball_throw(const std::uint8_t& Pn);
+    void snowball_fly(const std::uint8_t& Pn);
+    void snowball_melt(const std::uint8_t& Pn);
+    void urine_increase(const std::uint8_t& Pn);
+    void WC_time(const std::uint8_t& Pn);
+    std::uint8_t cpu_thinking();
+    void cpu_pace_set();
 
     // ---- Drawing procedures (screen/procedures.cpp) ----
     void msxcopy(const float& Sx, const float& Sy, const float& Ex, const float& Ey, Surface& Ob1,
@@ -98,6 +138,8 @@ public:
     std::uint8_t stick_dir = 0;
     std::int16_t frame_count = 0;
     std::int16_t pause_flag = 0;
+    std::uint8_t match_phase = 0;
+    RoundLocals round_;
 
     // Kept by cpu_thinking and snowball_fly from call to call, never reset.
     std::uint8_t cpu_action = 0;
@@ -108,7 +150,25 @@ public:
 private:
     void load_sprite_sheet();
     void enlarge_sprite_sheet();
-    void idle_until_closed();
+    void draw_title_glyphs();
+    void stretch_title();
+    void space_press();
+    void choose_opponent();
+    void draw_sun_dial();
+    void draw_hud();
+    void draw_stars(int i);
+    void walk_in();
+    void lift_field();
+    void draw_territory_bar();
+    void round_clock();
+    void player_turn(std::uint8_t i);
+    void input_turn(std::uint8_t i);
+    void pause();
+    void fly_ball(std::uint8_t Pn, std::size_t k);
+    void count_win();
+    void fall_into_drop();
+    void reveal_farewell_line();
+    void reveal_credit_line();
 
     std::string data_folder_;
     GameObserver* observer_;

@@ -41,6 +41,8 @@ public:
     void tap(int key_code);
 
     std::int64_t elapsed_ms() const { return elapsed_; }
+    // Milliseconds since program start at which the tick counter read `tick`.
+    std::int64_t ms_at(std::uint32_t tick) const { return tick - start_tick_; }
     const Image* screen() const { return screen_; }
     int screen_left() const { return screen_left_; }
     int presents() const { return presents_; }

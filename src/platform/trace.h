@@ -14,6 +14,10 @@ public:
     // Writes to `out` (nothing when it is null), timing by `clock`.
     Trace(std::FILE* out, const ScriptedHost& clock) : out_(out), clock_(clock) {}
 
+    void title_started(const Game& game) override;
+    void round_started(const Game& game) override;
+    void frame_ended(const Game& game, std::int32_t base_tick) override;
+    void round_ended(const Game& game) override;
     void sound_started(int number) override;
     void beeped() override;
     void program_ended(ExitReason why);

@@ -1,0 +1,47 @@
+// The farewell: the title screen's ESC clears everything, builds a strip of
+// text and the two small players on the sprite sheet's surface, reveals it
+// on the screen, waits two seconds and ends the program.
+#include "game/game.h"
+
+namespace vuro {
+
+void Game::quit_sequence() {
+    key_preview = false;  // a second ESC must not start it again
+    PicScreen.Cls();
+    PicGrp.Cls();
+    BitBlt(PicGrp, 112, 3, 8, 8, PicGrp, 0, 0, RasterOp::SRCCOPY);
+    BitBlt(PicGrp, 235, 3, 8, 8, PicGrp, 0, 8, RasterOp::SRCCOPY);
+    // The farewell line, two spaces (where the right player's small pose
+    // stands) and the game's credit line.
+    PicGrp.CurrentX = 124;
+    PicGrp.CurrentY = 0;
+    PicGrp.Print("『まったね～！！』  Vurorudeva Rov!! Snow-Fight");
+    reveal_farewell_line();
+    reveal_credit_line();
+    wait(GetTickCount(), 2000);
+    throw ProgramEnd{ExitReason::quit};
+}
+
+// The farewell line grows downward from y 140, its newest row drawn out to
+// the bottom of the screen.
+void Game::reveal_farewell_line() {
+    for (int i = 0; i <= 11; ++i) {
+        BitBlt(PicScreen, 190, 423, 131, 1, PicGrp, 112, i, RasterOp::SRCCOPY);
+        msxcopy(190, 423, 320, 141 + i, PicScreen, 190, 422);
+        PicScreen.Refresh();
+    }
+}
+
+// The credit line opens from the middle outward, its outermost columns
+// drawn out to both edges.
+void Game::reveal_credit_line() {
+    for (int i = 0; i <= 80; ++i) {
+        BitBlt(PicScreen, 0, 155, 1, 11, PicGrp, 323 - i, 0, RasterOp::SRCCOPY);
+        BitBlt(PicScreen, 511, 155, 1, 11, PicGrp, 324 + i, 0, RasterOp::SRCCOPY);
+        msxcopy(0, 155, 254 - i, 166, PicScreen, 1, 155);
+        msxcopy(511, 155, 257 + i, 166, PicScreen, 510, 155);
+        PicScreen.Refresh();
+    }
+}
+
+}  // namespace vuro

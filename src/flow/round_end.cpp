@@ -1,0 +1,82 @@
+// The end of a round: the fall into the drop or the loser's pose, the win
+// counted, and the result panel.
+#include "game/game.h"
+#include "screen/text_buffer.h"
+
+namespace vuro {
+
+namespace {
+
+// The texts of the result panel, cut from the game's own strings.
+constexpr std::u32string_view kHeadings = U"勝負有り総合優勝";
+constexpr std::u32string_view kNames = U"Player1Player2  CPU  ";
+constexpr std::u32string_view kReasons = U"　占領　　場外　時間切れ 共倒れ ";
+
+}  // namespace
+
+void Game::gameset() {
+    if (round_result == 10) return;  // aborted: nothing to show, nothing won
+    if (round_result == 2 || round_result == 4) {
+        fall_into_drop();
+    } else if (winner < 2) {
+        const int loser = 1 - winner;
+        BitBlt(PicScreen, players[loser].x, 300, 32, 32, PicGrp, 192, 32 * loser, RasterOp::SRCCOPY);
+        PicScreen.Refresh();
+    }
+
+    panel(172, 174, 167, 38);
+    panel(174, 166, 163, 14);
+    if (winner == 2) {
+        lprint(235, 168, "引き分け");
+    } else {
+        count_win();
+        draw_stars(winner);
+        PicScreen.ForeColor = palette(0);
+        const int name = winner + (winner == 1 && cpu_level > 0 ? 1 : 0);
+        TextBuffer line;
+        line << kHeadings.substr(players[winner].wins == 3 ? 4 : 0, 4) << "！！  勝者["
+             << kNames.substr(7 * name, 7) << "]";
+        lprint(176, 168, line);
+    }
+    panel(178, 182, 155, 28);
+    PicScreen.ForeColor = palette(9 + 3 * winner);
+    PicScreen.FontSize = 18;
+    PicScreen.FontBold = -1;
+    TextBuffer reason;
+    reason << "- " << kReasons.substr(4 * round_result - 4, round_result == 4 ? 5 : 4) << " -";
+    lprint(180, 184, reason);
+    PicScreen.FontBold = 0;
+    PicScreen.FontSize = 9;
+    PicScreen.ForeColor = palette(0);
+    panel(166, 245, 179, 14);
+    lprint(168, 247, "[スペース]キーを押して下さい。");
+}
+
+// An occupation counts two while the winner has fewer than two wins.
+void Game::count_win() {
+    std::uint8_t& wins = players[winner].wins;
+    wins += round_result == 1 && wins < 2 ? 2 : 1;
+}
+
+// The loser (or both, in a double ring-out, the right player first) drops
+// off the end of the field into the drop on its side, with a bounce.
+void Game::fall_into_drop() {
+    std::int16_t fall_y = 300;
+    for (int k = 0; k <= 23; ++k) {
+        const std::int16_t fall_prev_y = fall_y;
+        fall_y += k >= 16 && k <= 19 ? -4 : 4;
+        for (int w = winner == 2 ? 0 : winner; w <= (winner == 2 ? 1 : winner); ++w) {
+            const int loser = 1 - w;
+            const int drop_x = 480 * loser;
+            PicScreen.Line(k == 0 ? players[loser].x : drop_x, fall_prev_y, 31, 31, palette(0),
+                           LineShape::box_fill);
+            BitBlt(PicScreen, drop_x, fall_y, 32, 32, PicGrp, 192 + 32 * (k % 2), 32 * loser,
+                   RasterOp::SRCCOPY);
+        }
+        PicScreen.Refresh();
+        if (fall_y == 364) sound(1);
+        wait(GetTickCount(), k <= 15 ? 50 : 75);
+    }
+}
+
+}  // namespace vuro

@@ -1,0 +1,119 @@
+// The title screen, the choice of opponent and the match loop.
+#include <cstdlib>
+
+#include "game/game.h"
+#include "screen/text_buffer.h"
+
+namespace vuro {
+
+namespace {
+
+// Seven-character fields, one per cpu_level; the last is only five long.
+constexpr std::u32string_view kOpponents = U"Player2CPU素人  CPU新米  CPU中堅  CPU玄人  CPU達人";
+
+std::u32string_view opponent_field(int level) { return kOpponents.substr(7 * level, 7); }
+
+}  // namespace
+
+// The program's main loop: every pass shows the title and runs a match.
+void Game::title() {
+    for (;;) {
+        in_game = 0;
+        if (observer_) observer_->title_started(*this);
+        ground_draw();
+        draw_title_glyphs();
+        stretch_title();
+        lprint(196, 2, "- Vurorudeva Rov!! -");
+        lprint(184, 150, "開始・・・[スペース]キー");
+        lprint(184, 163, "休戦・・・     [ESC]キー");
+        panel(171, 225, 168, 14);
+        PicScreen.ForeColor = palette(0);
+        TextBuffer menu;
+        std::u32string_view name = opponent_field(cpu_level);
+        menu << "Player1 vs [←] " << name.substr(0, name.find_last_not_of(U' ') + 1) << " [→]";
+        lprint(173, 227, menu);
+        match_loop();
+    }
+}
+
+// A dark grey title under a white one, one pixel to its left; after a
+// match won three to nothing it reads 雪辱戦, a call for revenge.
+void Game::draw_title_glyphs() {
+    const bool whitewash = std::abs(players[0].wins - players[1].wins) == 3;
+    const char* const text = whitewash ? "雪辱戦" : "雪合戦";
+    for (int i = 0; i < 2; ++i) {
+        PicScreen.ForeColor = palette(8 + 7 * i);
+        lprint(static_cast<std::int16_t>(239 - i), 1, text);
+    }
+}
+
+// The small title is smeared outward column by column, then downward row by
+// row, into the large one. Holding the space key skips the waits.
+void Game::stretch_title() {
+    for (int k = 0; k <= 29; ++k) {
+        if (k <= 17) {
+            msxcopy(238 + k, 1, 184 + 4 * k, 13, PicScreen, 237 + k, 1);
+            msxcopy(273 - k, 1, 327 - 4 * k, 13, PicScreen, 274 - k, 1);
+        } else {
+            msxcopy(183, 29 - k, 328, 275 - 9 * k, PicScreen, 183, 30 - k);
+        }
+        PicScreen.Refresh();
+        const std::int32_t tick = GetTickCount();
+        const std::int16_t space = msxstrig(0);
+        wait(tick, 100 * (1 + space));
+    }
+}
+
+// match_phase 0: the title waits for the space key; 1: between rounds;
+// 2: after the deciding round; 3: back to the title.
+void Game::match_loop() {
+    for (match_phase = 0; match_phase <= 2; ++match_phase) {
+        stick_dir = msxstick(0);  // forgets a cursor key pressed before
+        space_press();
+        in_game = 1;
+        if (match_phase < 2) {
+            if (match_phase == 0) {
+                if (cpu_level > 0) cpu_pace_set();
+                players[0].wins = players[1].wins = 0;
+            }
+            ground_draw();
+            game_start();
+            if (observer_) observer_->round_started(*this);
+            game_main();
+            gameset();
+            if (observer_) observer_->round_ended(*this);
+        }
+        if (players[0].wins < 3 && players[1].wins < 3) match_phase = 0;
+        if (round_result == 10) match_phase = 2;
+    }
+}
+
+// Waits for the space key to be released, pressed and released. Each test
+// reads the key twice, once for each condition.
+void Game::space_press() {
+    for (int s = 0; s <= 2; ++s) {
+        for (;;) {
+            const bool still_held = msxstrig(0) == -1 && s != 1;
+            const bool not_yet_pressed = msxstrig(0) == 0 && s == 1;
+            if (!still_held && !not_yet_pressed) break;
+            if (match_phase == 0 && s == 1) choose_opponent();
+            pump_events();
+        }
+    }
+}
+
+// Right and left step through the opponents, wrapping round; any direction
+// reprints the name and waits, so a held key steps once per 200 ms.
+void Game::choose_opponent() {
+    stick_dir = msxstick(0);
+    if (stick_dir == 0) return;
+    if (stick_dir == 3) cpu_level = cpu_level < 5 ? cpu_level + 1 : 0;
+    if (stick_dir == 7) cpu_level = cpu_level > 0 ? cpu_level - 1 : 5;
+    PicScreen.Line(269, 227, 40, 10, palette(7), LineShape::box_fill);
+    TextBuffer name;
+    name << opponent_field(cpu_level);
+    lprint(269, 227, name);
+    wait(GetTickCount(), 200);
+}
+
+}  // namespace vuro
