@@ -1,0 +1,44 @@
+// The game's entry point: the real host, the font, and the game.
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "game/game.h"
+#include "game/startup_failure.h"
+#include "platform/sdl_host.h"
+#include "screen/font.h"
+
+namespace {
+
+// Through the host when it is up (a message box), else on standard error.
+void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
+    if (host) {
+        host->report_fatal(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+}
+
+}  // namespace
+
+// The host outlives the try block, so a failure can still be shown in a
+// message box; its destructor shuts SDL down on every way out of main.
+int main() {
+    const std::string folder = vuro::SdlHost::program_folder();
+    std::optional<vuro::SdlHost> host;
+    try {
+        host.emplace(folder);
+        vuro::FontCache fonts;
+        vuro::Game game(*host, fonts, folder);
+        game.Form_Load();
+    } catch (const vuro::ProgramEnd&) {
+        return 0;
+    } catch (const vuro::StartupFailure& failure) {
+        report(host, failure.message);
+        return 1;
+    } catch (const std::exception& error) {
+        report(host, std::string("Vurorudeva Rov!!: ") + error.what());
+        return 1;
+    }
+}
