@@ -91,7 +91,10 @@ TEST_F(ArenaTest, PlayersStandOnTheFieldInTheirFirstPoseWithBlackSkyAround) {
     EXPECT_TRUE(shows_cell(256, 300, 0, 32));
     for (int y = 232; y < 332; ++y)
         for (int x = 32; x < 480; ++x) {
-            if (y < 300 || x < 224 || x > 287) ASSERT_EQ(at(x, y), 0u) << x << "," << y;
+            const bool sprite = y >= 300 && x >= 224 && x <= 287;
+            if (!sprite) {
+                ASSERT_EQ(at(x, y), 0u) << x << "," << y;
+            }
         }
 }
 
