@@ -1,0 +1,237 @@
+// The end of a round: the fall into the drop with its bounce and landing
+// sounds, the loser's pose, the win counted and the result panel, for every
+// way a round can end.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace vuro {
+namespace {
+
+// Keeps every picture the game shows with a refresh.
+struct FilmingHost : ScriptedHost {
+    void present() override {
+        ScriptedHost::present();
+        if (screen()) shown.push_back(*screen());
+    }
+    std::vector<Image> shown;
+};
+
+// Notes when each sound starts, in milliseconds on the host's clock.
+struct SoundLog : GameObserver {
+    explicit SoundLog(const ScriptedHost& clock) : clock(clock) {}
+    void sound_started(int number) override { sounds.push_back({clock.elapsed_ms(), number}); }
+    const ScriptedHost& clock;
+    std::vector<std::pair<std::int64_t, int>> sounds;
+};
+
+::testing::AssertionResult same_picture(const Image& actual, const Image& expected) {
+    if (actual.width != expected.width || actual.height != expected.height)
+        return ::testing::AssertionFailure() << "sizes differ";
+    int differing = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            if (actual.at(x, y) != expected.at(x, y) && differing++ == 0) first_x = x, first_y = y;
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first_x
+                                         << ", " << first_y << ")";
+}
+
+// True when the 32 x 32 block at (x, y) of `picture` is the sheet's cell at (cx, cy).
+bool shows_cell(const Image& picture, int x, int y, const Surface& sheet, int cx, int cy) {
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i)
+            if (picture.at(x + i, y + j) != sheet.Point(cx + i, cy + j)) return false;
+    return true;
+}
+
+// How a round ended, and what the result panel must say about it.
+struct Ending {
+    const char* what;
+    std::uint8_t round_result;
+    std::uint8_t winner;
+    std::uint8_t cpu_level;
+    std::array<std::uint8_t, 2> wins_before;
+    std::array<std::uint8_t, 2> wins_after;
+    std::array<std::int16_t, 2> x;  // where the players stand when the round ends
+    const char* winner_line;        // empty for a draw
+    const char* reason_line;
+    int reason_colour;
+};
+
+constexpr std::array<std::int16_t, 2> kRingOutLeft{16, 220};
+constexpr std::array<std::int16_t, 2> kRingOutRight{300, 464};
+
+const Ending kEndings[] = {
+    {"occupation at 0 wins counts two", 1, 0, 0, {0, 0}, {2, 0}, {384, 416},
+     "勝負有り！！  勝者[Player1]", "- 　占領　 -", 9},
+    {"occupation at 1 win makes three", 1, 1, 0, {2, 1}, {2, 3}, {64, 96},
+     "総合優勝！！  勝者[Player2]", "- 　占領　 -", 12},
+    {"occupation at 2 wins adds only one", 1, 1, 4, {0, 2}, {0, 3}, {64, 96},
+     "総合優勝！！  勝者[  CPU  ]", "- 　占領　 -", 12},
+    {"occupation for Player1 against the CPU", 1, 0, 2, {1, 2}, {3, 2}, {384, 440},
+     "総合優勝！！  勝者[Player1]", "- 　占領　 -", 9},
+    {"ring-out of the right player", 2, 0, 5, {0, 0}, {1, 0}, kRingOutRight,
+     "勝負有り！！  勝者[Player1]", "- 　場外　 -", 9},
+    {"ring-out of Player1, deciding", 2, 1, 0, {2, 2}, {2, 3}, kRingOutLeft,
+     "総合優勝！！  勝者[Player2]", "- 　場外　 -", 12},
+    {"time-up won by the CPU", 3, 1, 1, {0, 1}, {0, 2}, {100, 300},
+     "勝負有り！！  勝者[  CPU  ]", "- 時間切れ -", 12},
+    {"time-up won by Player1 counts one", 3, 0, 0, {1, 0}, {2, 0}, {180, 340},
+     "勝負有り！！  勝者[Player1]", "- 時間切れ -", 9},
+    {"time-up draw", 3, 2, 3, {1, 1}, {1, 1}, {100, 300}, "", "- 時間切れ -", 15},
+    {"double ring-out", 4, 2, 0, {2, 0}, {2, 0}, {16, 464}, "", "-  共倒れ  -", 15},
+};
+
+// A round end on a random screen and a random sprite sheet, so that every
+// pixel the round end touches, or should not touch, shows.
+class RoundEndTest : public ::testing::Test {
+protected:
+    RoundEndTest() {
+        prepare(game);
+        prepare(painter);
+        host.show_window(game.PicScreen.image());
+        game.PicScreen.show_on(host);
+    }
+
+    static void prepare(Game& g) {
+        g.PicScreen.load_picture(test::random_picture(512, 424, 3));
+        g.PicGrp.load_picture(test::random_picture(640, 64, 4));
+        g.PicScreen.ForeColor = palette(0);  // as the round introduction leaves it
+    }
+
+    void end_round(const Ending& e) {
+        game.round_result = e.round_result;
+        game.winner = e.winner;
+        game.cpu_level = e.cpu_level;
+        for (int i = 0; i < 2; ++i) {
+            game.players[i].wins = e.wins_before[i];
+            game.players[i].x = e.x[i];
+        }
+        game.gameset();
+    }
+
+    // The screen the round end must leave, painted from the description of
+    // the ending: where the losers end up, then the result panel.
+    Image expected_screen(const Ending& e) {
+        for (int loser : losers(e)) {
+            if (e.round_result == 2 || e.round_result == 4) {
+                const int drop_x = 480 * loser;
+                painter.PicScreen.Line(e.x[loser], 300, 31, 31, 0, LineShape::box_fill);
+                painter.PicScreen.Line(drop_x, 304, 31, 59, 0, LineShape::box_fill);
+                BitBlt(painter.PicScreen, drop_x, 364, 32, 32, painter.PicGrp, 224, 32 * loser,
+                       RasterOp::SRCCOPY);
+            } else {
+                BitBlt(painter.PicScreen, e.x[loser], 300, 32, 32, painter.PicGrp, 192, 32 * loser,
+                       RasterOp::SRCCOPY);
+            }
+        }
+        painter.panel(172, 174, 167, 38);
+        painter.panel(174, 166, 163, 14);
+        if (e.winner == 2) {
+            painter.lprint(235, 168, "引き分け");
+        } else {
+            for (int j = 0; j < 3; ++j) {
+                painter.PicScreen.ForeColor = j < e.wins_after[e.winner] ? palette(14) : palette(0);
+                painter.lprint(static_cast<std::int16_t>(86 + 355 * e.winner + 12 * j), 171, "★");
+            }
+            painter.PicScreen.ForeColor = palette(0);
+            painter.lprint(176, 168, e.winner_line);
+        }
+        painter.panel(178, 182, 155, 28);
+        painter.PicScreen.ForeColor = palette(e.reason_colour);
+        painter.PicScreen.FontSize = 18;
+        painter.PicScreen.FontBold = -1;
+        painter.lprint(180, 184, e.reason_line);
+        painter.PicScreen.FontSize = 9;
+        painter.PicScreen.FontBold = 0;
+        painter.PicScreen.ForeColor = palette(0);
+        painter.panel(166, 245, 179, 14);
+        painter.lprint(168, 247, "[スペース]キーを押して下さい。");
+        return painter.PicScreen.image();
+    }
+
+    // The losing players: both in a draw, though a time-up draw shows nobody.
+    static std::vector<int> losers(const Ending& e) {
+        if (e.winner < 2) return {1 - e.winner};
+        return e.round_result == 4 ? std::vector<int>{1, 0} : std::vector<int>{};
+    }
+
+    FilmingHost host;
+    SoundLog log{host};
+    Game game{host, test::fonts(), VURO_DATA_DIR, &log};
+    ScriptedHost painter_host;
+    Game painter{painter_host, test::fonts(), VURO_DATA_DIR};
+};
+
+TEST_F(RoundEndTest, EveryEndingLeavesItsResultPanelWinsAndFontState) {
+    for (const Ending& e : kEndings) {
+        SCOPED_TRACE(e.what);
+        prepare(game);
+        prepare(painter);
+        end_round(e);
+        EXPECT_TRUE(same_picture(game.PicScreen.image(), expected_screen(e)));
+        EXPECT_EQ(+game.players[0].wins, +e.wins_after[0]);
+        EXPECT_EQ(+game.players[1].wins, +e.wins_after[1]);
+        EXPECT_EQ(+game.round_result, +e.round_result) << "left for the match loop";
+        EXPECT_EQ(game.PicScreen.FontSize, 9);
+        EXPECT_EQ(game.PicScreen.FontBold, 0);
+        EXPECT_EQ(game.PicScreen.ForeColor, palette(0));
+    }
+}
+
+TEST_F(RoundEndTest, AnAbortedRoundShowsNothingAndCountsNothing) {
+    const Image before = game.PicScreen.image();
+    end_round({"aborted", 10, 0, 0, {1, 2}, {1, 2}, {200, 300}, "", "", 0});
+    EXPECT_TRUE(same_picture(game.PicScreen.image(), before));
+    EXPECT_EQ(+game.players[0].wins, 1);
+    EXPECT_EQ(+game.players[1].wins, 2);
+    EXPECT_EQ(host.presents(), 0);
+    EXPECT_EQ(host.elapsed_ms(), 0) << "no wait";
+    EXPECT_TRUE(log.sounds.empty());
+}
+
+TEST_F(RoundEndTest, TheLoserOfAnOccupationOrTimeUpIsShownAtOnceWithoutWaiting) {
+    end_round(kEndings[0]);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_TRUE(shows_cell(host.shown[0], 416, 300, game.PicGrp, 192, 32));
+    EXPECT_EQ(host.elapsed_ms(), 0);
+    EXPECT_TRUE(log.sounds.empty());
+}
+
+// The falling players' top edge in the 24 passes: down 4 a pass to the
+// drop's snow, a bounce of four passes, and down again.
+constexpr int kFallY[24] = {304, 308, 312, 316, 320, 324, 328, 332, 336, 340, 344, 348,
+                            352, 356, 360, 364, 360, 356, 352, 348, 352, 356, 360, 364};
+
+TEST_F(RoundEndTest, ARingOutFallsIntoTheDropWithABounceAndLandsTwiceWithASound) {
+    const Ending* ring_outs[] = {&kEndings[4], &kEndings[5], &kEndings[9]};
+    for (const Ending* e : ring_outs) {
+        SCOPED_TRACE(e->what);
+        FilmingHost film;
+        SoundLog sounds{film};
+        Game g{film, test::fonts(), VURO_DATA_DIR, &sounds};
+        prepare(g);
+        film.show_window(g.PicScreen.image());
+        g.PicScreen.show_on(film);
+        g.round_result = e->round_result;
+        g.winner = e->winner;
+        g.players[0].x = e->x[0];
+        g.players[1].x = e->x[1];
+        g.gameset();
+
+        ASSERT_EQ(film.shown.size(), 24u) << "one refresh per pass";
+        for (int k = 0; k < 24; ++k)
+            for (int loser : losers(*e))
+                EXPECT_TRUE(shows_cell(film.shown[k], 480 * loser, kFallY[k], g.PicGrp,
+                                       192 + 32 * (k % 2), 32 * loser))
+                    << "pass " << k << ", player " << loser;
+        // Landings after 15 waits of 50 ms, then after 16 of 50 and 7 of 75.
+        const std::vector<std::pair<std::int64_t, int>> landings = {{750, 1}, {1325, 1}};
+        EXPECT_EQ(sounds.sounds, landings);
+        EXPECT_EQ(film.elapsed_ms(), 1400);
+    }
+}
+
+}  // namespace
+}  // namespace vuro
