@@ -3,6 +3,8 @@
 
 namespace vuro {
 
+constexpr std::uint32_t kKeyLoopPumpMs = 10;
+
 std::int32_t Game::GetTickCount() { return static_cast<std::int32_t>(host.tick_count()); }
 
 // Returns when Wt milliseconds have passed since the tick Bt, letting the
@@ -18,6 +20,8 @@ void Game::wait(const std::int32_t& Bt, const std::int32_t& Wt) {
     }
 }
 
-void Game::pump_events() { host.pump_events(*this, 0); }
+// The key loops of the title and the pause wait for a key: nothing changes
+// until an event comes, so the window may sleep for it, briefly.
+void Game::pump_events() { host.pump_events(*this, kKeyLoopPumpMs); }
 
 }  // namespace vuro

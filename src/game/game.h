@@ -112,7 +112,7 @@ public:
     void sound(const std::uint8_t& Sn);
     void beep();
     std::int32_t GetTickCount();
-    void pump_events();  // lets the window handle its pending events, without blocking
+    void pump_events();  // lets the window handle its pending events
 
     // ---- State (game/state.cpp) ----
     void msxstick_strig_prepare();

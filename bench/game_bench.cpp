@@ -1,0 +1,111 @@
+// How fast the game's work is: start-up, a whole round's frames, and
+// showing the screen in the real window.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "game/game.h"
+#include "platform/scripted_host.h"
+#include "platform/sdl_host.h"
+#include "screen/font.h"
+
+namespace vuro {
+namespace {
+
+const FontCache& fonts() {
+    static const FontCache cache;
+    return cache;
+}
+
+std::vector<ScriptEvent> script(std::string_view text) {
+    std::string error;
+    return *parse_script(text, error);
+}
+
+// Stops the program where start-up hands over to the title.
+struct StopAtTitle : GameObserver {
+    void title_started(const Game&) override { throw ProgramEnd{ExitReason::script_end}; }
+};
+
+// Start-up on the virtual clock: the loading screen and the fourfold
+// enlargement of the sprite sheet, pixel by pixel.
+void BM_StartUp(benchmark::State& state) {
+    StopAtTitle stop;
+    for (auto _ : state) {
+        ScriptedHost host(script(""));
+        Game game(host, fonts(), VURO_DATA_DIR, &stop);
+        try {
+            game.Form_Load();
+        } catch (const ProgramEnd&) {
+        }
+    }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+// Counts the frames of a round.
+struct FrameCounter : GameObserver {
+    void frame_ended(const Game&, std::int32_t) override { ++frames; }
+    long frames = 0;
+};
+
+// A whole three-minute round of two players who stand still until time is
+// up, from the title on, everything drawn as in play.
+void BM_ThreeMinuteRound(benchmark::State& state) {
+    FrameCounter counter;
+    for (auto _ : state) {
+        // The round's first frame starts 8900 ms after the space key's release.
+        ScriptedHost host(script("3100 down SPACE\n3200 up SPACE\n192300 end\n"));
+        Game game(host, fonts(), VURO_DATA_DIR, &counter);
+        try {
+            game.Form_Load();
+        } catch (const ProgramEnd&) {
+        }
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(counter.frames), benchmark::Counter::kIsRate);
+    state.counters["frames"] = benchmark::Counter(double(counter.frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ThreeMinuteRound)->Unit(benchmark::kMillisecond);
+
+// Forwards to the real window but stops at the first pumping of events:
+// start-up pumps none, so that is the hand-over to the title.
+struct StopAtFirstPump : SdlHost {
+    using SdlHost::SdlHost;
+    void pump_events(WindowEvents&, std::uint32_t) override { throw ProgramEnd{ExitReason::script_end}; }
+};
+
+bool has_display() { return std::getenv("DISPLAY") != nullptr; }
+
+// From nothing to "Ok!!" in a real window: SDL, the font, the window, the
+// loading screen with its 176 refreshes.
+void BM_StartUpInTheWindow(benchmark::State& state) {
+    if (!has_display()) return state.SkipWithError("no display");
+    for (auto _ : state) {
+        StopAtFirstPump host(VURO_DATA_DIR);
+        const FontCache window_fonts;
+        Game game(host, window_fonts, VURO_DATA_DIR);
+        try {
+            game.Form_Load();
+        } catch (const ProgramEnd&) {
+        }
+    }
+}
+BENCHMARK(BM_StartUpInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One whole-screen refresh in the real window.
+void BM_Refresh(benchmark::State& state) {
+    if (!has_display()) return state.SkipWithError("no display");
+    SdlHost host(VURO_DATA_DIR);
+    Image screen(512, 424);
+    host.show_window(screen);
+    for (auto _ : state) {
+        ++screen.revision;
+        screen.pixels[screen.revision % screen.pixels.size()] ^= 0xFFFFFF;
+        host.present();
+    }
+}
+BENCHMARK(BM_Refresh)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vuro
+
+BENCHMARK_MAIN();
