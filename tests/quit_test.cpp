@@ -46,6 +46,7 @@ protected:
         why = test::run_until_end([&] { game.Form_Load(); });
         ended_ms = host.elapsed_ms();
         strip = game.PicGrp.image();
+        strip_position = {game.PicGrp.CurrentX, game.PicGrp.CurrentY};
         screen = game.PicScreen.image();
     }
 
@@ -83,6 +84,7 @@ protected:
     std::int64_t ended_ms = 0;
     int farewell_pictures = 0;
     Image strip, screen;
+    std::pair<int, int> strip_position;
 };
 
 // What the screen holds at the end: the farewell line at x 190..320 from
@@ -128,6 +130,7 @@ TEST_F(FarewellTest, BuildsTheStripWithBothSmallPlayersAndBothLines) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 640; ++x) wrong += strip.at(x, y) != expected.at(x, y);
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(strip_position, (std::pair<int, int>{0, 12})) << "the farewell's print ends its line";
 }
 
 TEST_F(FarewellTest, RevealsTheFarewellLineDownwardThenTheCreditLineOutward) {

@@ -59,7 +59,7 @@ struct Ending {
     int reason_colour;
 };
 
-constexpr std::array<std::int16_t, 2> kRingOutLeft{16, 220};
+constexpr std::array<std::int16_t, 2> kRingOutLeft{16, 180};
 constexpr std::array<std::int16_t, 2> kRingOutRight{300, 464};
 
 const Ending kEndings[] = {
@@ -83,24 +83,20 @@ const Ending kEndings[] = {
     {"double ring-out", 4, 2, 0, {2, 0}, {2, 0}, {16, 464}, "", "-  共倒れ  -", 15},
 };
 
-// A round end on a random screen and a random sprite sheet, so that every
-// pixel the round end touches, or should not touch, shows.
-class RoundEndTest : public ::testing::Test {
-protected:
-    RoundEndTest() {
-        prepare(game);
-        prepare(painter);
+// Fills both surfaces with random pictures, so that every pixel the round
+// end touches, or should leave alone, shows.
+void randomise(Game& game) {
+    game.PicScreen.load_picture(test::random_picture(512, 424, 3));
+    game.PicGrp.load_picture(test::random_picture(640, 64, 4));
+    game.PicScreen.ForeColor = palette(0);  // as the round introduction leaves it
+}
+
+// A game whose round has just ended as `Ending` says, filmed.
+struct EndedRound {
+    explicit EndedRound(const Ending& e) {
+        randomise(game);
         host.show_window(game.PicScreen.image());
         game.PicScreen.show_on(host);
-    }
-
-    static void prepare(Game& g) {
-        g.PicScreen.load_picture(test::random_picture(512, 424, 3));
-        g.PicGrp.load_picture(test::random_picture(640, 64, 4));
-        g.PicScreen.ForeColor = palette(0);  // as the round introduction leaves it
-    }
-
-    void end_round(const Ending& e) {
         game.round_result = e.round_result;
         game.winner = e.winner;
         game.cpu_level = e.cpu_level;
@@ -108,68 +104,73 @@ protected:
             game.players[i].wins = e.wins_before[i];
             game.players[i].x = e.x[i];
         }
+        before = game.PicScreen.image();
         game.gameset();
     }
-
-    // The screen the round end must leave, painted from the description of
-    // the ending: where the losers end up, then the result panel.
-    Image expected_screen(const Ending& e) {
-        for (int loser : losers(e)) {
-            if (e.round_result == 2 || e.round_result == 4) {
-                const int drop_x = 480 * loser;
-                painter.PicScreen.Line(e.x[loser], 300, 31, 31, 0, LineShape::box_fill);
-                painter.PicScreen.Line(drop_x, 304, 31, 59, 0, LineShape::box_fill);
-                BitBlt(painter.PicScreen, drop_x, 364, 32, 32, painter.PicGrp, 224, 32 * loser,
-                       RasterOp::SRCCOPY);
-            } else {
-                BitBlt(painter.PicScreen, e.x[loser], 300, 32, 32, painter.PicGrp, 192, 32 * loser,
-                       RasterOp::SRCCOPY);
-            }
-        }
-        painter.panel(172, 174, 167, 38);
-        painter.panel(174, 166, 163, 14);
-        if (e.winner == 2) {
-            painter.lprint(235, 168, "引き分け");
-        } else {
-            for (int j = 0; j < 3; ++j) {
-                painter.PicScreen.ForeColor = j < e.wins_after[e.winner] ? palette(14) : palette(0);
-                painter.lprint(static_cast<std::int16_t>(86 + 355 * e.winner + 12 * j), 171, "★");
-            }
-            painter.PicScreen.ForeColor = palette(0);
-            painter.lprint(176, 168, e.winner_line);
-        }
-        painter.panel(178, 182, 155, 28);
-        painter.PicScreen.ForeColor = palette(e.reason_colour);
-        painter.PicScreen.FontSize = 18;
-        painter.PicScreen.FontBold = -1;
-        painter.lprint(180, 184, e.reason_line);
-        painter.PicScreen.FontSize = 9;
-        painter.PicScreen.FontBold = 0;
-        painter.PicScreen.ForeColor = palette(0);
-        painter.panel(166, 245, 179, 14);
-        painter.lprint(168, 247, "[スペース]キーを押して下さい。");
-        return painter.PicScreen.image();
-    }
-
-    // The losing players: both in a draw, though a time-up draw shows nobody.
-    static std::vector<int> losers(const Ending& e) {
-        if (e.winner < 2) return {1 - e.winner};
-        return e.round_result == 4 ? std::vector<int>{1, 0} : std::vector<int>{};
-    }
-
     FilmingHost host;
     SoundLog log{host};
     Game game{host, test::fonts(), VURO_DATA_DIR, &log};
-    ScriptedHost painter_host;
-    Game painter{painter_host, test::fonts(), VURO_DATA_DIR};
+    Image before;
 };
 
-TEST_F(RoundEndTest, EveryEndingLeavesItsResultPanelWinsAndFontState) {
+// The losing players: both in a draw, though a time-up draw shows nobody.
+std::vector<int> losers(const Ending& e) {
+    if (e.winner < 2) return {1 - e.winner};
+    return e.round_result == 4 ? std::vector<int>{1, 0} : std::vector<int>{};
+}
+
+// A ring-out, single or double, ends with the fall into the drop.
+bool falls(const Ending& e) { return e.round_result == 2 || e.round_result == 4; }
+
+// The screen the round end must leave, painted from the description of the
+// ending: where the losers end up, then the result panel.
+Image expected_screen(const Ending& e) {
+    ScriptedHost host;
+    Game painter{host, test::fonts(), VURO_DATA_DIR};
+    randomise(painter);
+    for (int loser : losers(e)) {
+        if (falls(e)) {
+            // Gone from the field; fallen to the drop's snow in the second phase.
+            const int drop_x = 480 * loser;
+            painter.PicScreen.Line(e.x[loser], 300, 31, 31, 0, LineShape::box_fill);
+            painter.PicScreen.Line(drop_x, 304, 31, 59, 0, LineShape::box_fill);
+            BitBlt(painter.PicScreen, drop_x, 364, 32, 32, painter.PicGrp, 224, 32 * loser,
+                   RasterOp::SRCCOPY);
+        } else {
+            BitBlt(painter.PicScreen, e.x[loser], 300, 32, 32, painter.PicGrp, 192, 32 * loser,
+                   RasterOp::SRCCOPY);
+        }
+    }
+    painter.panel(172, 174, 167, 38);
+    painter.panel(174, 166, 163, 14);
+    if (e.winner == 2) {
+        painter.lprint(235, 168, "引き分け");
+    } else {
+        for (int j = 0; j < 3; ++j) {
+            painter.PicScreen.ForeColor = j < e.wins_after[e.winner] ? palette(14) : palette(0);
+            painter.lprint(static_cast<std::int16_t>(86 + 355 * e.winner + 12 * j), 171, "★");
+        }
+        painter.PicScreen.ForeColor = palette(0);
+        painter.lprint(176, 168, e.winner_line);
+    }
+    painter.panel(178, 182, 155, 28);
+    painter.PicScreen.ForeColor = palette(e.reason_colour);
+    painter.PicScreen.FontSize = 18;
+    painter.PicScreen.FontBold = -1;
+    painter.lprint(180, 184, e.reason_line);
+    painter.PicScreen.FontSize = 9;
+    painter.PicScreen.FontBold = 0;
+    painter.PicScreen.ForeColor = palette(0);
+    painter.panel(166, 245, 179, 14);
+    painter.lprint(168, 247, "[スペース]キーを押して下さい。");
+    return painter.PicScreen.image();
+}
+
+TEST(RoundEndTest, EveryEndingLeavesItsResultPanelWinsAndFontState) {
     for (const Ending& e : kEndings) {
         SCOPED_TRACE(e.what);
-        prepare(game);
-        prepare(painter);
-        end_round(e);
+        EndedRound ended(e);
+        const Game& game = ended.game;
         EXPECT_TRUE(same_picture(game.PicScreen.image(), expected_screen(e)));
         EXPECT_EQ(+game.players[0].wins, +e.wins_after[0]);
         EXPECT_EQ(+game.players[1].wins, +e.wins_after[1]);
@@ -180,23 +181,28 @@ TEST_F(RoundEndTest, EveryEndingLeavesItsResultPanelWinsAndFontState) {
     }
 }
 
-TEST_F(RoundEndTest, AnAbortedRoundShowsNothingAndCountsNothing) {
-    const Image before = game.PicScreen.image();
-    end_round({"aborted", 10, 0, 0, {1, 2}, {1, 2}, {200, 300}, "", "", 0});
-    EXPECT_TRUE(same_picture(game.PicScreen.image(), before));
-    EXPECT_EQ(+game.players[0].wins, 1);
-    EXPECT_EQ(+game.players[1].wins, 2);
-    EXPECT_EQ(host.presents(), 0);
-    EXPECT_EQ(host.elapsed_ms(), 0) << "no wait";
-    EXPECT_TRUE(log.sounds.empty());
+TEST(RoundEndTest, AnAbortedRoundShowsNothingAndCountsNothing) {
+    EndedRound ended({"aborted", 10, 0, 0, {1, 2}, {1, 2}, {200, 300}, "", "", 0});
+    EXPECT_TRUE(same_picture(ended.game.PicScreen.image(), ended.before));
+    EXPECT_EQ(+ended.game.players[0].wins, 1);
+    EXPECT_EQ(+ended.game.players[1].wins, 2);
+    EXPECT_EQ(ended.host.presents(), 0);
+    EXPECT_EQ(ended.host.elapsed_ms(), 0) << "no wait";
+    EXPECT_TRUE(ended.log.sounds.empty());
 }
 
-TEST_F(RoundEndTest, TheLoserOfAnOccupationOrTimeUpIsShownAtOnceWithoutWaiting) {
-    end_round(kEndings[0]);
-    ASSERT_EQ(host.shown.size(), 1u);
-    EXPECT_TRUE(shows_cell(host.shown[0], 416, 300, game.PicGrp, 192, 32));
-    EXPECT_EQ(host.elapsed_ms(), 0);
-    EXPECT_TRUE(log.sounds.empty());
+TEST(RoundEndTest, TheLoserOfAnOccupationOrTimeUpIsShownAtOnceWithoutWaiting) {
+    for (const Ending& e : kEndings) {
+        if (falls(e)) continue;
+        SCOPED_TRACE(e.what);
+        EndedRound ended(e);
+        const auto shown = losers(e);
+        ASSERT_EQ(ended.host.shown.size(), shown.size()) << "one refresh for the pose, none for a draw";
+        for (int loser : shown)
+            EXPECT_TRUE(shows_cell(ended.host.shown[0], e.x[loser], 300, ended.game.PicGrp, 192, 32 * loser));
+        EXPECT_EQ(ended.host.elapsed_ms(), 0);
+        EXPECT_TRUE(ended.log.sounds.empty());
+    }
 }
 
 // The falling players' top edge in the 24 passes: down 4 a pass to the
@@ -204,32 +210,21 @@ TEST_F(RoundEndTest, TheLoserOfAnOccupationOrTimeUpIsShownAtOnceWithoutWaiting) 
 constexpr int kFallY[24] = {304, 308, 312, 316, 320, 324, 328, 332, 336, 340, 344, 348,
                             352, 356, 360, 364, 360, 356, 352, 348, 352, 356, 360, 364};
 
-TEST_F(RoundEndTest, ARingOutFallsIntoTheDropWithABounceAndLandsTwiceWithASound) {
-    const Ending* ring_outs[] = {&kEndings[4], &kEndings[5], &kEndings[9]};
-    for (const Ending* e : ring_outs) {
-        SCOPED_TRACE(e->what);
-        FilmingHost film;
-        SoundLog sounds{film};
-        Game g{film, test::fonts(), VURO_DATA_DIR, &sounds};
-        prepare(g);
-        film.show_window(g.PicScreen.image());
-        g.PicScreen.show_on(film);
-        g.round_result = e->round_result;
-        g.winner = e->winner;
-        g.players[0].x = e->x[0];
-        g.players[1].x = e->x[1];
-        g.gameset();
-
-        ASSERT_EQ(film.shown.size(), 24u) << "one refresh per pass";
+TEST(RoundEndTest, ARingOutFallsIntoTheDropWithABounceAndLandsTwiceWithASound) {
+    for (const Ending& e : kEndings) {
+        if (!falls(e)) continue;
+        SCOPED_TRACE(e.what);
+        EndedRound ended(e);
+        ASSERT_EQ(ended.host.shown.size(), 24u) << "one refresh per pass";
         for (int k = 0; k < 24; ++k)
-            for (int loser : losers(*e))
-                EXPECT_TRUE(shows_cell(film.shown[k], 480 * loser, kFallY[k], g.PicGrp,
+            for (int loser : losers(e))
+                EXPECT_TRUE(shows_cell(ended.host.shown[k], 480 * loser, kFallY[k], ended.game.PicGrp,
                                        192 + 32 * (k % 2), 32 * loser))
                     << "pass " << k << ", player " << loser;
         // Landings after 15 waits of 50 ms, then after 16 of 50 and 7 of 75.
         const std::vector<std::pair<std::int64_t, int>> landings = {{750, 1}, {1325, 1}};
-        EXPECT_EQ(sounds.sounds, landings);
-        EXPECT_EQ(film.elapsed_ms(), 1400);
+        EXPECT_EQ(ended.log.sounds, landings);
+        EXPECT_EQ(ended.host.elapsed_ms(), 1400);
     }
 }
 
