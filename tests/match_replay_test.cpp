@@ -77,16 +77,33 @@ Script two_person_match(const std::vector<int>& starts, std::string_view outs) {
     return script;
 }
 
+// How a round ended: the result line's round_result, winner and wins.
+struct Outcome {
+    int round_result, winner, wins0, wins1;
+};
+
+// The trace of a walked-out match: a round and its result per outcome, each
+// round started by the press at starts[n]; the press after the last round
+// brings the title back.
+std::vector<std::string> walked_out_match(const std::vector<int>& starts,
+                                          const std::vector<Outcome>& outcomes, int end_ms) {
+    std::vector<std::string> flow = {title_line(0)};
+    for (std::size_t n = 0; n < outcomes.size(); ++n) {
+        const int start = starts[n] + 100 + kIntro;
+        const Outcome& o = outcomes[n];
+        flow.push_back(round_line(start));
+        flow.push_back(result_line(start + kRingOut, o.round_result, o.winner, o.wins0, o.wins1));
+    }
+    flow.push_back(title_line(starts[outcomes.size()] + 100));
+    flow.push_back(exit_line(end_ms, "end"));
+    return flow;
+}
+
 TEST(MatchReplayTest, ThreeRingOutsDecideAMatchAndOneMorePressReturnsToTheTitle) {
-    Script script = two_person_match({3100, 17000, 31000, 45000}, "RRR");
-    const auto run = test::run_replay(script.at(45500, "end").text());
+    const std::vector<int> starts = {3100, 17000, 31000, 45000};
+    const auto run = test::run_replay(two_person_match(starts, "RRR").at(45500, "end").text());
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(flow_of(run), (std::vector<std::string>{
-                                title_line(0),
-                                round_line(3200 + kIntro), result_line(3200 + kIntro + kRingOut, 2, 0, 1, 0),
-                                round_line(17100 + kIntro), result_line(17100 + kIntro + kRingOut, 2, 0, 2, 0),
-                                round_line(31100 + kIntro), result_line(31100 + kIntro + kRingOut, 2, 0, 3, 0),
-                                title_line(45100), exit_line(45500, "end")}));
+    EXPECT_EQ(flow_of(run), walked_out_match(starts, {{2, 0, 1, 0}, {2, 0, 2, 0}, {2, 0, 3, 0}}, 45500));
 }
 
 TEST(MatchReplayTest, AnOccupationCountsTwoButNeverBeyondThreeSoAMatchLastsTwoRounds) {
@@ -104,22 +121,10 @@ TEST(MatchReplayTest, AnOccupationCountsTwoButNeverBeyondThreeSoAMatchLastsTwoRo
 
 TEST(MatchReplayTest, DrawsCountNothingAndTheLoserOfARoundMayStillWinTheMatch) {
     const std::vector<int> starts = {3100, 17000, 31000, 45000, 59000, 73000};
-    Script script = two_person_match(starts, "RLBRR");
-    const auto run = test::run_replay(script.at(73500, "end").text());
-    struct Round {
-        int round_result, winner, wins0, wins1;
-    };
-    const Round rounds[] = {{2, 0, 1, 0}, {2, 1, 1, 1}, {4, 2, 1, 1}, {2, 0, 2, 1}, {2, 0, 3, 1}};
-    std::vector<std::string> expected = {title_line(0)};
-    for (int n = 0; n < 5; ++n) {
-        const int start = starts[n] + 100 + kIntro;
-        const Round& r = rounds[n];
-        expected.push_back(round_line(start));
-        expected.push_back(result_line(start + kRingOut, r.round_result, r.winner, r.wins0, r.wins1));
-    }
-    expected.push_back(title_line(73100));
-    expected.push_back(exit_line(73500, "end"));
-    EXPECT_EQ(flow_of(run), expected);
+    const auto run = test::run_replay(two_person_match(starts, "RLBRR").at(73500, "end").text());
+    EXPECT_EQ(flow_of(run),
+              walked_out_match(starts, {{2, 0, 1, 0}, {2, 1, 1, 1}, {4, 2, 1, 1}, {2, 0, 2, 1}, {2, 0, 3, 1}},
+                               73500));
 }
 
 // The large title of two screen shots: the same glyphs or not.

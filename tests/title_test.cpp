@@ -159,8 +159,9 @@ TEST(TitleTest, CursorKeysChooseTheOpponentWrappingRoundBothWays) {
     }
 }
 
-// A space press is seen only by the readings of the space key wait: one
-// that comes and goes while a cursor key's 200 ms wait runs is lost.
+// A space press that comes and goes while a cursor key's 200 ms wait runs
+// is lost: the first of the next test's two readings takes the remembered
+// press, and the second finds the key up again.
 TEST(TitleTest, EveryCursorDirectionWaits200MsBeforeTheSpaceKeyIsReadAgain) {
     struct Case {
         const char* cursor;
