@@ -187,6 +187,25 @@ TEST_F(FrameTest, ThrowKeyWinsOverAStepAndAMakePressWhoseKeyIsStillRemembered) {
     EXPECT_EQ(onlooker.sounds, std::vector<int>{0}) << "the ball left and hit";
 }
 
+TEST_F(FrameTest, HeldThrowKeyKeepsAPlayerWithoutBallsFromWalkingAndMaking) {
+    start();
+    for (int key : {kThrow1, kLeft1, kMake1}) host().key_down(key);
+    play(3);
+    EXPECT_EQ(game().players[0].x, 224);
+    EXPECT_EQ(game().players[0].make_progress, 0);
+    EXPECT_EQ(game().players[0].throw_timer, 0);
+}
+
+TEST_F(FrameTest, Player1sHitSendsTheRightPlayerBackInTheSameFrame) {
+    start();
+    game().players[0].stock = 1;
+    game().players[0].throw_timer = 1;  // releasing at touching distance
+    play(2);
+    EXPECT_EQ(onlooker.sounds, std::vector<int>{0});
+    EXPECT_EQ(game().players[1].knockback, 14);
+    EXPECT_EQ(game().players[1].x, 260);
+}
+
 TEST_F(FrameTest, FreshMakePressMakesOrWithUpAloneRelieves) {
     struct Case {
         const char* what;

@@ -267,6 +267,19 @@ TEST_F(SnowballTest, GapDecidesTheStepAtWhichABallHitsAStandingOpponent) {
     }
 }
 
+TEST_F(SnowballTest, BallHighInItsArcPassesOverAnOpponentRightBelowIt) {
+    place(40, 440);
+    game.players[0].stock = 1;
+    throw_ball(0);
+    for (int s = 0; s < 18; ++s) {
+        // The opponent stands under the ball at each of its high steps, far off otherwise.
+        const bool high = s >= 2 && s <= 15;
+        game.players[1].x = high ? game.players[0].ball_x[0] : 440;
+        game.snowball_fly(0);
+        EXPECT_EQ(game.players[1].knockback, 0) << "step " << s;
+    }
+}
+
 TEST_F(SnowballTest, HitAtLaunchDrawsOnlyTheSplashAboveTheGround) {
     struct Case {
         std::uint8_t thrower_timer_at_the_end;
