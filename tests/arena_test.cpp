@@ -195,6 +195,7 @@ TEST_F(ArenaTest, RoundStartsFreshButKeepsWinsAndBallsOfTheLastRound) {
              .ball_y = {4, 5, 6}, .ball_step = {7, 8, 9}, .bladder = 28, .wins = 2};
     }
     game.round_result = 2;
+    game.winner = 1;
     game.frame_count = 777;
     game.border_x = 120;
     game.cpu_action = 4;
@@ -215,6 +216,7 @@ TEST_F(ArenaTest, RoundStartsFreshButKeepsWinsAndBallsOfTheLastRound) {
         EXPECT_EQ(p.wins, 2);
     }
     EXPECT_EQ(game.round_result, 0);
+    EXPECT_EQ(game.winner, 1) << "the last round's winner stays until a round ends";
     EXPECT_EQ(game.border_x, 256);
     EXPECT_EQ(game.frame_count, 0);
     EXPECT_EQ(game.cpu_action, 4);
