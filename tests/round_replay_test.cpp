@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <stdexcept>
 #include <string_view>
 
 #include "test_support.h"
@@ -73,8 +74,10 @@ struct Trace {
 // The sprite sheet as start-up enlarges it.
 const Surface& sprite_sheet() {
     static test::GameOnScript started("0 end");
-    static const bool loaded = (test::run_until_end([] { started.game.Form_Load(); }), true);
-    (void)loaded;
+    [[maybe_unused]] static const bool loaded = [] {
+        test::run_until_end([] { started.game.Form_Load(); });
+        return true;
+    }();
     return started.game.PicGrp;
 }
 
