@@ -65,7 +65,8 @@ TEST(ScriptTest, NamesTheLineOfAMalformedEvent) {
 TEST(ReplayTest, EndsWhereTheScriptSaysAndTracesTheExit) {
     const auto ended = test::run_replay("500 end\n");
     EXPECT_EQ(ended.status, 0) << ended.errors;
-    EXPECT_EQ(ended.trace, (std::vector<std::string>{R"({"ev":"exit","t":500,"why":"end"})"}));
+    EXPECT_EQ(ended.trace, (std::vector<std::string>{R"({"ev":"title","t":0})",
+                                                     R"({"ev":"exit","t":500,"why":"end"})"}));
 
     const auto ran_out = test::run_replay("300 tap C\n");
     EXPECT_EQ(ran_out.trace.back(), R"({"ev":"exit","t":301,"why":"end"})");
@@ -89,7 +90,8 @@ TEST(ReplayTest, ShotWritesTheGameScreenAsItStandsThen) {
     ASSERT_EQ(title.height, 424);
     // At the first pump the title has cleared the loading screen and drawn
     // the ground; the menu panel comes only after the stretch.
-    EXPECT_EQ(start.at(10, 396), palette(15));
+    EXPECT_EQ(start.at(8, 396), palette(15));
+    EXPECT_EQ(start.at(10, 396), palette(7));
     EXPECT_EQ(start.at(172, 226), 0u);
     EXPECT_EQ(title.at(171, 225), palette(15));
     EXPECT_EQ(title.at(172, 226), palette(7));
