@@ -186,18 +186,23 @@ TEST_F(SdlHostTest, AHandlerMayPumpEventsItselfAndEachEventArrivesOnce) {
         explicit Nesting(Host& host) : host(host) {}
         void Form_KeyDown(int key_code) override {
             RecordingHandler::Form_KeyDown(key_code);
-            if (key_code == kEscape) host.pump_events(*this, 0);
+            if (key_code == kEscape && depth < 2) {
+                ++depth;
+                host.pump_events(*this, 0);
+                --depth;
+            }
         }
         Host& host;
+        int depth = 0;
     } nesting(host);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
-    host.read_key(kZ);  // one key-down waits in the host, the rest in SDL's queue
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_X);
+    host.read_key(kZ);  // these two wait in the host, the rest in SDL's queue
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_C);
     host.pump_events(nesting, 0);
-    EXPECT_EQ(nesting.key_downs, (std::vector<int>{kZ, kEscape, kX, kEscape, kC}));
+    EXPECT_EQ(nesting.key_downs, (std::vector<int>{kEscape, kX, kZ, kEscape, kC}));
 }
 
 TEST_F(SdlHostTest, AHandlerThrowingLeavesTheLaterEventsForTheNextPump) {
@@ -256,13 +261,18 @@ TEST_F(SdlHostTest, MissingOrBrokenSoundsAndBeepsDoNotStopTheGame) {
     host.play_wav(folder.file("missing.wav"));
 }
 
+// SDL itself would fall back on its offscreen driver: a window nobody sees.
 TEST(SdlHostStartTest, WithoutADisplayTheGameCannotStart) {
-    set_drivers("no-such-display", "dummy");
-    try {
-        SdlHost host(".");
-        FAIL() << "started without a display";
-    } catch (const StartupFailure& failure) {
-        EXPECT_NE(failure.message.find("no display"), std::string::npos) << failure.message;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const char* driver : {"no-such-display", ""}) {
+        set_drivers(driver, "dummy");
+        try {
+            SdlHost host(".");
+            ADD_FAILURE() << "started without a display, driver '" << driver << "'";
+        } catch (const StartupFailure& failure) {
+            EXPECT_NE(failure.message.find("no display"), std::string::npos) << failure.message;
+        }
     }
 }
 

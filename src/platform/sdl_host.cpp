@@ -19,7 +19,8 @@ constexpr const char* caption = "Vurorudeva Rov!! [雪合戦]";
 // Image pixels are the packed value 0x00BBGGRR, whatever the byte order.
 constexpr Uint32 screen_format = SDL_PIXELFORMAT_XBGR8888;
 
-// Window pixels per client-area pixel, both ways.
+// Window pixels per client-area pixel, both ways: the client area is blown
+// up whole, nearest neighbour, so the game keeps its crisp pixels.
 constexpr int pixel_scale = 1;
 
 constexpr Colour window_grey = rgb(212, 208, 200);
@@ -43,17 +44,31 @@ void edge_ring(Image& image, int x, int y, int width, int height, Colour top_lef
     fill(image, x + width - 1, y, 1, height, bottom_right);
 }
 
-StartupFailure no_window(const char* what) {
-    return StartupFailure{std::string("Vurorudeva Rov!!: cannot open a window: ") + what + " (" +
-                          SDL_GetError() + ")"};
+StartupFailure no_window(const std::string& why) {
+    return StartupFailure{"Vurorudeva Rov!!: cannot open a window: " + why};
 }
 
 template <typename T>
 T* checked(T* created, const char* what) {
     if (!created) {
-        throw no_window(what);
+        throw no_window(std::string(what) + " (" + SDL_GetError() + ")");
     }
     return created;
+}
+
+// Starts SDL with its video; says why there is no display, or nothing. SDL
+// falls back on windows nobody sees when there is none: such a driver may
+// stand in only when asked for by name, as the tests do.
+std::string start_video() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        return SDL_GetError();
+    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((!asked || !*asked) && (driver == "offscreen" || driver == "dummy")) {
+        return "only SDL's " + driver + " driver";
+    }
+    return {};
 }
 
 }  // namespace
@@ -73,10 +88,9 @@ void paint_client_area(const Image& screen, int screen_left, Image& client) {
 SdlHost::SdlLibrary::SdlLibrary() {
     // A small window has no business switching the desktop's compositing off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        StartupFailure failure = no_window("no display");
-        SDL_Quit();
-        throw failure;
+    if (const std::string trouble = start_video(); !trouble.empty()) {
+        SDL_Quit();  // a constructor that throws gets no destructor
+        throw no_window("no display (" + trouble + ")");
     }
     // The X server's shared-memory images beat a GL texture for a window
     // this small, and they never wait for the display's refresh.
@@ -108,7 +122,6 @@ std::string SdlHost::program_folder() {
 }
 
 void SdlHost::show_window(const Image& screen) {
-    screen_ = &screen;
     window_.reset(checked(SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                            client_width * pixel_scale, client_height * pixel_scale,
                                            SDL_WINDOW_HIDDEN),
@@ -122,6 +135,7 @@ void SdlHost::show_window(const Image& screen) {
     // Keys go straight to the game, not through an input method.
     SDL_StopTextInput();
     SDL_ShowWindow(window_.get());
+    screen_ = &screen;
     present();
 }
 
@@ -141,7 +155,7 @@ void SdlHost::present() {
     paint_client_area(*screen_, screen_left_, client_);
     // Asked for each time: the window's surface goes when the window changes.
     if (SDL_Surface* window_surface = SDL_GetWindowSurface(window_.get())) {
-        SDL_BlitSurface(client_surface_.get(), nullptr, window_surface, nullptr);
+        SDL_BlitScaled(client_surface_.get(), nullptr, window_surface, nullptr);
         SDL_UpdateWindowSurface(window_.get());
     }
     shown_revision_ = screen_->revision;
@@ -188,7 +202,7 @@ void SdlHost::handle(const SDL_Event& event, WindowEvents& handler) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (const int key_code = note_key(event.key); key_code != 0 && event.type == SDL_KEYDOWN) {
+        if (const int key_code = note_key(event.key)) {
             handler.Form_KeyDown(key_code);
         }
         break;
@@ -222,18 +236,22 @@ void SdlHost::take_key_events() {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) == 1) {
-        if (const int key_code = note_key(event.key); key_code != 0 && event.type == SDL_KEYDOWN) {
+        if (const int key_code = note_key(event.key)) {
             unsent_key_downs_.push_back(key_code);
         }
     }
 }
 
-// Keeps the key's state and remembers a fresh press; returns its key code (0 if none).
+// Keeps the key's state and remembers a fresh press. Returns the key code
+// when a game key goes down or repeats, as the window hears of it; else 0.
 int SdlHost::note_key(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     scancode_down_[key.keysym.scancode] = down;
     const int key_code = key_code_for(key.keysym.scancode);
-    if (key_code != 0 && down && !key.repeat) {
+    if (key_code == 0 || !down) {
+        return 0;
+    }
+    if (!key.repeat) {
         went_down_[key_code] = true;
     }
     return key_code;
