@@ -244,12 +244,17 @@ TEST_F(SdlHostTest, PumpingBlocksOnlyWhileNothingIsPending) {
 }
 
 TEST_F(SdlHostTest, TheTickCountFollowsTheClockInMilliseconds) {
+    using std::chrono::duration_cast;
+    const auto before_start = steady_clock::now();
     const std::uint32_t start_tick = host.tick_count();
-    const auto start = steady_clock::now();
+    const auto after_start = steady_clock::now();
     SDL_Delay(100);
-    const auto ticks = static_cast<std::int64_t>(host.tick_count() - start_tick);
-    const auto elapsed = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count();
-    EXPECT_NEAR(ticks, elapsed, 5);
+    const auto before_end = steady_clock::now();
+    const std::uint32_t end_tick = host.tick_count();
+    const auto after_end = steady_clock::now();
+    const auto ticks = static_cast<std::int64_t>(end_tick - start_tick);
+    EXPECT_GE(ticks, duration_cast<milliseconds>(before_end - after_start).count() - 1);
+    EXPECT_LE(ticks, duration_cast<milliseconds>(after_end - before_start).count() + 1);
 }
 
 TEST_F(SdlHostTest, MissingOrBrokenSoundsAndBeepsDoNotStopTheGame) {
@@ -440,22 +445,35 @@ TEST(SoundTest, LoudVoicesTogetherClipInsteadOfWrapping) {
     EXPECT_EQ(out, (std::vector<std::int16_t>{32767, -32768}));
 }
 
-// Through a real device: SDL's disk driver writes what the card would play.
-TEST(SoundTest, AMissingWavSoundsTheAlertOnTheDevice) {
-    test::TempFolder folder;
+// What the sound card plays after play_wav(path): SDL's disk driver writes it
+// down, in the device's format (mono 16-bit), a buffer every millisecond so
+// that a busy machine still gets the whole sound out in time.
+std::vector<std::int16_t> played_on_the_card(const test::TempFolder& folder, const std::string& path) {
     const std::string output = folder.file("played.raw");
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
     set_drivers("dummy", "disk");
     {
         SdlHost host(folder.path);
-        host.play_wav(folder.file("missing.wav"));
-        SDL_Delay(400);
+        host.play_wav(path);
+        SDL_Delay(300);
     }
     std::ifstream file(output, std::ios::binary);
     std::vector<std::int16_t> played;
     for (std::int16_t sample; file.read(reinterpret_cast<char*>(&sample), sizeof sample);) played.push_back(sample);
-    const auto loud = std::ranges::count_if(played, [](std::int16_t s) { return std::abs(s) > 1000; });
-    EXPECT_GT(loud, 2000) << "of " << played.size() << " samples played";
+    return played;
+}
+
+TEST(SoundTest, TheCardPlaysTheWavOrTheAlertInItsPlace) {
+    test::TempFolder folder;
+    write_wav(folder.file("steady.wav"), 11025, 2205, 192);  // a fifth of a second, half way up
+    const auto steady = played_on_the_card(folder, folder.file("steady.wav"));
+    const auto at_half = std::ranges::count_if(steady, [](std::int16_t s) { return std::abs(s - 16384) < 200; });
+    EXPECT_GT(at_half, 8000) << "of " << steady.size() << " samples played";
+
+    const auto alert = played_on_the_card(folder, folder.file("missing.wav"));
+    const auto loud = std::ranges::count_if(alert, [](std::int16_t s) { return std::abs(s) > 1000; });
+    EXPECT_GT(loud, 2000) << "of " << alert.size() << " samples played";
 }
 
 }  // namespace
