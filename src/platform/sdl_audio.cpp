@@ -38,16 +38,16 @@ Samples tone(int rate, double hz, double seconds, Envelope envelope) {
 // SDL_AudioCVT rather than SDL_AudioStream: SDL 2.26's stream keeps back the
 // last few hundredths of a second even when flushed.
 bool load_wav(const std::string& path, int rate, Samples& samples, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec source;
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &raw, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &source, &raw, &length)) {
         error = SDL_GetError();
         return false;
     }
     const std::unique_ptr<Uint8, WavDeleter> data(raw);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, rate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 1, rate) < 0) {
         error = SDL_GetError();
         return false;
     }
