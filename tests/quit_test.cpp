@@ -3,29 +3,10 @@
 // seconds and ends the program; a close request ends it at once.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "test_support.h"
 
 namespace vuro {
 namespace {
-
-// The scripted host, handing every picture the game shows to `watch`.
-struct FilmingHost : ScriptedHost {
-    using ScriptedHost::ScriptedHost;
-    void present() override {
-        ScriptedHost::present();
-        if (watch) watch(*screen());
-    }
-    std::function<void(const Image&)> watch;
-};
-
-std::vector<ScriptEvent> script_of(std::string_view text) {
-    std::string error;
-    auto events = parse_script(text, error);
-    if (!events) throw std::invalid_argument(error);
-    return *events;
-}
 
 constexpr int kEscMs = 3500;  // the title screen is waiting for the space key
 
@@ -38,7 +19,7 @@ protected:
     // shown after the ESC goes to `watch` with its number, from 0.
     void run(const std::string& more = "",
              const std::function<void(int, const Image&)>& watch = [](int, const Image&) {}) {
-        FilmingHost host(script_of(std::to_string(kEscMs) + " tap ESC\n" + more + "9000 end\n"));
+        test::FilmingHost host(test::script(std::to_string(kEscMs) + " tap ESC\n" + more + "9000 end\n"));
         Game game(host, test::fonts(), folder.path);
         host.watch = [&](const Image& shown) {
             if (host.elapsed_ms() >= kEscMs) watch(farewell_pictures++, shown);

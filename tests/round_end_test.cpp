@@ -9,10 +9,9 @@ namespace vuro {
 namespace {
 
 // Keeps every picture the game shows with a refresh.
-struct FilmingHost : ScriptedHost {
-    void present() override {
-        ScriptedHost::present();
-        if (screen()) shown.push_back(*screen());
+struct FilmingHost : test::FilmingHost {
+    FilmingHost() {
+        watch = [this](const Image& picture) { shown.push_back(picture); };
     }
     std::vector<Image> shown;
 };
@@ -24,18 +23,6 @@ struct SoundLog : GameObserver {
     const ScriptedHost& clock;
     std::vector<std::pair<std::int64_t, int>> sounds;
 };
-
-::testing::AssertionResult same_picture(const Image& actual, const Image& expected) {
-    if (actual.width != expected.width || actual.height != expected.height)
-        return ::testing::AssertionFailure() << "sizes differ";
-    int differing = 0, first_x = -1, first_y = -1;
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x)
-            if (actual.at(x, y) != expected.at(x, y) && differing++ == 0) first_x = x, first_y = y;
-    if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first_x
-                                         << ", " << first_y << ")";
-}
 
 // True when the 32 x 32 block at (x, y) of `picture` is the sheet's cell at (cx, cy).
 bool shows_cell(const Image& picture, int x, int y, const Surface& sheet, int cx, int cy) {
@@ -171,7 +158,7 @@ TEST(RoundEndTest, EveryEndingLeavesItsResultPanelWinsAndFontState) {
         SCOPED_TRACE(e.what);
         EndedRound ended(e);
         const Game& game = ended.game;
-        EXPECT_TRUE(same_picture(game.PicScreen.image(), expected_screen(e)));
+        EXPECT_TRUE(test::same_picture(game.PicScreen.image(), expected_screen(e)));
         EXPECT_EQ(+game.players[0].wins, +e.wins_after[0]);
         EXPECT_EQ(+game.players[1].wins, +e.wins_after[1]);
         EXPECT_EQ(+game.round_result, +e.round_result) << "left for the match loop";
@@ -183,7 +170,7 @@ TEST(RoundEndTest, EveryEndingLeavesItsResultPanelWinsAndFontState) {
 
 TEST(RoundEndTest, AnAbortedRoundShowsNothingAndCountsNothing) {
     EndedRound ended({"aborted", 10, 0, 0, {1, 2}, {1, 2}, {200, 300}, "", "", 0});
-    EXPECT_TRUE(same_picture(ended.game.PicScreen.image(), ended.before));
+    EXPECT_TRUE(test::same_picture(ended.game.PicScreen.image(), ended.before));
     EXPECT_EQ(+ended.game.players[0].wins, 1);
     EXPECT_EQ(+ended.game.players[1].wins, 2);
     EXPECT_EQ(ended.host.presents(), 0);

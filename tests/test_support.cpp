@@ -18,14 +18,31 @@ const FontCache& fonts() {
     return cache;
 }
 
-namespace {
-
-std::vector<ScriptEvent> parse_or_throw(std::string_view script) {
+std::vector<ScriptEvent> script(std::string_view text) {
     std::string error;
-    auto events = parse_script(script, error);
+    auto events = parse_script(text, error);
     if (!events) throw std::invalid_argument("bad test script: " + error);
     return *events;
 }
+
+void FilmingHost::present() {
+    ScriptedHost::present();
+    if (watch && screen()) watch(*screen());
+}
+
+::testing::AssertionResult same_picture(const Image& actual, const Image& expected) {
+    if (actual.width != expected.width || actual.height != expected.height)
+        return ::testing::AssertionFailure() << "sizes differ";
+    int differing = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            if (actual.at(x, y) != expected.at(x, y) && differing++ == 0) first_x = x, first_y = y;
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first_x
+                                         << ", " << first_y << ")";
+}
+
+namespace {
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path);
@@ -36,9 +53,9 @@ std::string read_text(const std::string& path) {
 
 }  // namespace
 
-GameOnScript::GameOnScript(std::string_view script, std::string data_folder, std::uint32_t start_tick,
+GameOnScript::GameOnScript(std::string_view script_text, std::string data_folder, std::uint32_t start_tick,
                            GameObserver* observer)
-    : host(parse_or_throw(script), start_tick),
+    : host(test::script(script_text), start_tick),
       game(host, fonts(), std::move(data_folder), observer) {}
 
 void write_bmp(const std::string& path, const Image& image) {

@@ -2,7 +2,10 @@
 // files and runs of the replay program.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +18,22 @@ namespace vuro::test {
 // The font is found and opened once for all tests.
 const FontCache& fonts();
 
+// The events of a script text; throws on a malformed one.
+std::vector<ScriptEvent> script(std::string_view text);
+
+// The scripted host, handing every picture the game shows with a refresh to `watch`.
+struct FilmingHost : ScriptedHost {
+    using ScriptedHost::ScriptedHost;
+    void present() override;
+    std::function<void(const Image&)> watch;
+};
+
+// Whether two pictures are the same; names the first pixel that differs.
+::testing::AssertionResult same_picture(const Image& actual, const Image& expected);
+
 // A game on a scripted host whose clock and keys the test drives.
 struct GameOnScript {
-    explicit GameOnScript(std::string_view script = "", std::string data_folder = VURO_DATA_DIR,
+    explicit GameOnScript(std::string_view script_text = "", std::string data_folder = VURO_DATA_DIR,
                           std::uint32_t start_tick = 0, GameObserver* observer = nullptr);
     ScriptedHost host;
     Game game;

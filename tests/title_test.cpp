@@ -8,16 +8,6 @@
 namespace vuro {
 namespace {
 
-::testing::AssertionResult same_picture(const Image& actual, const Image& expected) {
-    int differing = 0, first_x = -1, first_y = -1;
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x)
-            if (actual.at(x, y) != expected.at(x, y) && differing++ == 0) first_x = x, first_y = y;
-    if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first_x
-                                         << ", " << first_y << ")";
-}
-
 // The whole program from start-up on a script, noting when each title pass
 // and each round starts and what the round starts with.
 struct Program : GameObserver {
@@ -121,7 +111,7 @@ TEST(TitleTest, ShowsTheStretchedTitleHintsAndMenuAndCallsForRevengeAfterAWhitew
         program.game().players[1].wins = c.wins[1];
         program.start();
         TitlePainter painter;
-        EXPECT_TRUE(same_picture(program.game().PicScreen.image(), painter.title(c.glyphs, "Player2")));
+        EXPECT_TRUE(test::same_picture(program.game().PicScreen.image(), painter.title(c.glyphs, "Player2")));
         EXPECT_EQ(program.game().in_game, 0);
     }
 }
@@ -155,7 +145,7 @@ TEST(TitleTest, CursorKeysChooseTheOpponentWrappingRoundBothWays) {
         TitlePainter painter;
         painter.title("雪合戦", "Player2");
         for (const char* field : c.reprinted) painter.reprint(field);
-        EXPECT_TRUE(same_picture(program.game().PicScreen.image(), painter.picture()));
+        EXPECT_TRUE(test::same_picture(program.game().PicScreen.image(), painter.picture()));
     }
 }
 
@@ -238,7 +228,7 @@ TEST(TitleTest, ThePaceIsSetOnlyAsTheMatchStartsAndTheGradeIsOfferedAgain) {
     EXPECT_EQ(program.titles, (std::vector<std::int64_t>{0, 46100}));
     EXPECT_EQ(program.game().cpu_level, 2);
     TitlePainter painter;
-    EXPECT_TRUE(same_picture(program.game().PicScreen.image(), painter.title("雪辱戦", "CPU新米")));
+    EXPECT_TRUE(test::same_picture(program.game().PicScreen.image(), painter.title("雪辱戦", "CPU新米")));
 }
 
 }  // namespace
