@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/game.h"
+#include "game/startup_failure.h"
 #include "platform/scripted_host.h"
 #include "platform/sdl_host.h"
 #include "screen/font.h"
@@ -75,33 +76,46 @@ struct StopAtFirstPump : SdlHost {
 
 bool has_display() { return std::getenv("DISPLAY") != nullptr; }
 
+// Runs `body`, turning a window that cannot open into a skipped benchmark.
+template <typename Body>
+void in_a_window(benchmark::State& state, Body body) {
+    if (!has_display()) return state.SkipWithError("no display");
+    try {
+        body();
+    } catch (const StartupFailure& failure) {
+        state.SkipWithError(failure.message.c_str());
+    }
+}
+
 // From nothing to "Ok!!" in a real window: SDL, the font, the window, the
 // loading screen with its 176 refreshes.
 void BM_StartUpInTheWindow(benchmark::State& state) {
-    if (!has_display()) return state.SkipWithError("no display");
-    for (auto _ : state) {
-        StopAtFirstPump host(VURO_DATA_DIR);
-        const FontCache window_fonts;
-        Game game(host, window_fonts, VURO_DATA_DIR);
-        try {
-            game.Form_Load();
-        } catch (const ProgramEnd&) {
+    in_a_window(state, [&] {
+        for (auto _ : state) {
+            StopAtFirstPump host(VURO_DATA_DIR);
+            const FontCache window_fonts;
+            Game game(host, window_fonts, VURO_DATA_DIR);
+            try {
+                game.Form_Load();
+            } catch (const ProgramEnd&) {
+            }
         }
-    }
+    });
 }
 BENCHMARK(BM_StartUpInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One whole-screen refresh in the real window.
 void BM_Refresh(benchmark::State& state) {
-    if (!has_display()) return state.SkipWithError("no display");
-    SdlHost host(VURO_DATA_DIR);
-    Image screen(512, 424);
-    host.show_window(screen);
-    for (auto _ : state) {
-        ++screen.revision;
-        screen.pixels[screen.revision % screen.pixels.size()] ^= 0xFFFFFF;
-        host.present();
-    }
+    in_a_window(state, [&] {
+        SdlHost host(VURO_DATA_DIR);
+        Image screen(512, 424);
+        host.show_window(screen);
+        for (auto _ : state) {
+            ++screen.revision;
+            screen.pixels[screen.revision % screen.pixels.size()] ^= 0xFFFFFF;
+            host.present();
+        }
+    });
 }
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMicrosecond);
 
