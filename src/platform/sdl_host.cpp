@@ -1,27 +1,21 @@
 #include "platform/sdl_host.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "game/startup_failure.h"
 #include "platform/bitmap_file.h"
 #include "platform/sdl_keys.h"
+#include "platform/sdl_scale.h"
 
 namespace vuro {
 
 namespace {
 
 constexpr const char* caption = "Vurorudeva Rov!! [雪合戦]";
-
-// Image pixels are the packed value 0x00BBGGRR, whatever the byte order.
-constexpr Uint32 screen_format = SDL_PIXELFORMAT_XBGR8888;
-
-// Window pixels per client-area pixel, both ways: the client area is blown
-// up whole, nearest neighbour, so the game keeps its crisp pixels.
-constexpr int pixel_scale = 1;
 
 constexpr Colour window_grey = rgb(212, 208, 200);
 constexpr Colour shadow = rgb(128, 128, 128);
@@ -121,22 +115,45 @@ std::string SdlHost::program_folder() {
     return folder;
 }
 
+void SdlHost::log_presents(const std::string& path) {
+    present_log_.open(path);
+    if (!present_log_) {
+        std::fprintf(stderr, "Vurorudeva Rov!!: cannot write %s\n", path.c_str());
+    }
+}
+
 void SdlHost::show_window(const Image& screen) {
-    window_.reset(checked(SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                           client_width * pixel_scale, client_height * pixel_scale,
-                                           SDL_WINDOW_HIDDEN),
+    window_.reset(checked(SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
+                                           client_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI),
                           "no window"));
+    fit_window_to_display();
     set_icon();
-    client_surface_.reset(checked(SDL_CreateRGBSurfaceWithFormatFrom(client_.pixels.data(), client_width,
-                                                                     client_height, 32,
-                                                                     client_width * sizeof(Colour),
-                                                                     screen_format),
-                                  "no surface"));
     // Keys go straight to the game, not through an input method.
     SDL_StopTextInput();
     SDL_ShowWindow(window_.get());
     screen_ = &screen;
     present();
+}
+
+// The window grows by the largest whole-number scale at which it still fits
+// the display's usable area, counted in physical pixels: on a high-DPI
+// display a window of the client area's size in points has more pixels.
+void SdlHost::fit_window_to_display() {
+    SDL_Window* window = window_.get();
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return;
+    }
+    int pixel_width = 0;
+    int pixel_height = 0;
+    SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
+    const int pixels_per_point = std::max(1, pixel_width / client_width);
+    const int scale = window_scale({client_width, client_height},
+                                   {usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
+    const auto points = [&](int pixels) { return (pixels * scale + pixels_per_point - 1) / pixels_per_point; };
+    SDL_SetWindowSize(window, points(client_width), points(client_height));
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 // A missing icon leaves the window with the desktop's default one.
@@ -148,17 +165,73 @@ void SdlHost::set_icon() {
     }
 }
 
+bool SdlHost::is_full_screen() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// The window's size comes back when full screen ends. The pointer would
+// only hide a corner of the picture.
+void SdlHost::toggle_full_screen() {
+    if (!window_) {
+        return;
+    }
+    const bool full = !is_full_screen();
+    SDL_SetWindowFullscreen(window_.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    whole_window_due_ = true;
+}
+
 void SdlHost::present() {
     if (!screen_) {
         return;
     }
-    paint_client_area(*screen_, screen_left_, client_);
     // Asked for each time: the window's surface goes when the window changes.
-    if (SDL_Surface* window_surface = SDL_GetWindowSurface(window_.get())) {
-        SDL_BlitScaled(client_surface_.get(), nullptr, window_surface, nullptr);
-        SDL_UpdateWindowSurface(window_.get());
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
+        const bool whole = whole_window_due_ || surface != painted_surface_;
+        if (whole) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+        const SDL_Rect painted = is_full_screen() ? paint_full_screen(*surface) : paint_window(*surface);
+        if (whole) {
+            SDL_UpdateWindowSurface(window_.get());
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_.get(), &painted, 1);
+        }
+        whole_window_due_ = false;
+        painted_surface_ = surface;
     }
     shown_revision_ = screen_->revision;
+    log_present();
+}
+
+// The whole client area, blown up.
+SDL_Rect SdlHost::paint_window(SDL_Surface& surface) {
+    paint_client_area(*screen_, screen_left_, client_);
+    return painter_.paint(client_, centred({client_width, client_height}, {surface.w, surface.h}), surface);
+}
+
+// The game screen alone, black around it. The shake moves it one game pixel
+// right; the game pixel's width beside it on either side turns black, so
+// nothing is left behind where it stood.
+SDL_Rect SdlHost::paint_full_screen(SDL_Surface& surface) {
+    Placement at = full_screen_placement({screen_->width, screen_->height}, {surface.w, surface.h});
+    at.left += (screen_left_ - screen_rest_left) * at.scale;
+    const SDL_Rect screen = painter_.paint(*screen_, at, surface);
+    const SDL_Rect beside[] = {{screen.x - at.scale, screen.y, at.scale, screen.h},
+                               {screen.x + screen.w, screen.y, at.scale, screen.h}};
+    SDL_FillRects(&surface, beside, 2, SDL_MapRGB(surface.format, 0, 0, 0));
+    const SDL_Rect with_sides{screen.x - at.scale, screen.y, screen.w + 2 * at.scale, screen.h};
+    const SDL_Rect whole_surface{0, 0, surface.w, surface.h};
+    SDL_Rect painted{};
+    SDL_IntersectRect(&with_sides, &whole_surface, &painted);
+    return painted;
+}
+
+void SdlHost::log_present() {
+    if (present_log_.is_open()) {
+        const auto since_start = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_);
+        present_log_ << since_start.count() << std::endl;
+    }
 }
 
 void SdlHost::set_screen_left(int left) {
@@ -172,14 +245,20 @@ void SdlHost::show_if_changed() {
     }
 }
 
-std::uint32_t SdlHost::tick_count() {
-    return static_cast<std::uint32_t>(SDL_GetTicks64());
+std::uint64_t SdlHost::ticks_since_start() const {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
 }
 
+std::uint32_t SdlHost::tick_count() {
+    return static_cast<std::uint32_t>(ticks_since_start());
+}
+
+// A block ends the moment the tick count reaches the tick it asks for, so
+// that a frame waiting for its tick ends on it.
 void SdlHost::pump_events(WindowEvents& handler, std::uint32_t block_ms) {
     show_if_changed();
     if (unsent_key_downs_.empty() && block_ms > 0) {
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(block_ms, INT_MAX)));
+        wait_for_event_until(start_ + std::chrono::milliseconds(ticks_since_start() + block_ms));
     }
     SDL_PumpEvents();
     // Each event leaves the queues before it is handled: a handler may pump
@@ -198,19 +277,37 @@ void SdlHost::pump_events(WindowEvents& handler, std::uint32_t block_ms) {
     }
 }
 
+// SDL waits in whole milliseconds and may overshoot by one or more: it polls
+// in naps of a millisecond while a joystick is plugged in. So it is asked to
+// wake a little early, and the rest is slept on the precise clock; either
+// way the thread sleeps, and an event ends the wait at once.
+void SdlHost::wait_for_event_until(Clock::time_point deadline) {
+    constexpr auto early = std::chrono::milliseconds(2);
+    const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - early);
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(0, sdl_wait.count()))) == 1) {
+        return;
+    }
+    std::this_thread::sleep_until(deadline);
+}
+
 void SdlHost::handle(const SDL_Event& event, WindowEvents& handler) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (const int key_code = note_key(event.key)) {
-            handler.Form_KeyDown(key_code);
-        }
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        note_input(event);  // its key-downs go to the handler next
         break;
     case SDL_QUIT:  // the close button, Alt+F4, or an interrupt
         handler.Form_QueryUnload();
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            whole_window_due_ = true;
             present();
         }
         break;
@@ -223,44 +320,65 @@ bool SdlHost::read_key(int key_code) {
     if (key_code <= 0 || key_code >= static_cast<int>(went_down_.size())) {
         return false;
     }
-    take_key_events();
+    take_input_events();
     const bool pressed = went_down_[key_code] || is_down(key_code);
     went_down_[key_code] = false;
     return pressed;
 }
 
-// Takes the keyboard's events ahead of the window's others, so a game that
-// reads keys without pumping events still sees them. The key-downs still
-// reach the window's handler at the next pump.
-void SdlHost::take_key_events() {
+// Takes the keyboard's and the controllers' events ahead of the window's
+// others, so a game that reads keys without pumping events still sees them.
+// Their key-downs still reach the window's handler at the next pump.
+void SdlHost::take_input_events() {
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) == 1) {
-        if (const int key_code = note_key(event.key)) {
-            unsent_key_downs_.push_back(key_code);
-        }
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) == 1 ||
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, GamePads::first_event, GamePads::last_event) == 1) {
+        note_input(event);
     }
 }
 
-// Keeps the key's state and remembers a fresh press. Returns the key code
-// when a game key goes down or repeats, as the window hears of it; else 0.
-int SdlHost::note_key(const SDL_KeyboardEvent& key) {
+void SdlHost::note_input(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        note_key(event.key);
+    } else {
+        note_pad(event);
+    }
+}
+
+// Keeps the key's state and remembers a fresh press. A game key going down
+// or repeating is sent to the window as a key-down.
+void SdlHost::note_key(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     scancode_down_[key.keysym.scancode] = down;
+    if (toggles_full_screen(key)) {
+        toggle_full_screen();
+    }
     const int key_code = key_code_for(key.keysym.scancode);
     if (key_code == 0 || !down) {
-        return 0;
+        return;
     }
     if (!key.repeat) {
         went_down_[key_code] = true;
     }
-    return key_code;
+    unsent_key_downs_.push_back(key_code);
+}
+
+// A controller's presses count as the keyboard's.
+void SdlHost::note_pad(const SDL_Event& event) {
+    const KeyCodes pressed = pads_.take(event);
+    for (std::size_t key_code = 0; key_code < pressed.size(); ++key_code) {
+        if (pressed[key_code]) {
+            went_down_[key_code] = true;
+            unsent_key_downs_.push_back(static_cast<int>(key_code));
+        }
+    }
 }
 
 bool SdlHost::is_down(int key_code) const {
-    return std::ranges::any_of(key_bindings(), [&](const KeyBinding& binding) {
-        return binding.key_code == key_code && scancode_down_[binding.scancode];
-    });
+    return pads_.hold(key_code) || std::ranges::any_of(key_bindings(), [&](const KeyBinding& binding) {
+               return binding.key_code == key_code && scancode_down_[binding.scancode];
+           });
 }
 
 void SdlHost::play_wav(const std::string& path) {

@@ -1,10 +1,12 @@
-// The real machine under the game, through SDL: a window, the keyboard, the
-// clock and the sound card.
+// The real machine under the game, through SDL: a window, the keyboard and
+// game controllers, the clock and the sound card.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,8 @@
 
 #include "platform/host.h"
 #include "platform/sdl_audio.h"
+#include "platform/sdl_paint.h"
+#include "platform/sdl_pads.h"
 
 namespace vuro {
 
@@ -19,6 +23,7 @@ namespace vuro {
 constexpr int client_width = 532;
 constexpr int client_height = 444;
 constexpr int screen_top = 8;  // of the sunken box; the screen itself sits 2 pixels further in
+constexpr int screen_rest_left = 8;  // of the sunken box while the screen does not shake
 
 // Paints the whole client area with `screen` in its sunken box at `screen_left`.
 void paint_client_area(const Image& screen, int screen_left, Image& client);
@@ -33,6 +38,11 @@ public:
 
     // The folder holding the program, where its data files lie.
     static std::string program_folder();
+
+    // From now on writes the moment of every refresh of the window to the
+    // file, in microseconds on the host's clock, one a line: how steady the
+    // frames are, for bench/window_figures.sh.
+    void log_presents(const std::string& path);
 
     void show_window(const Image& screen) override;
     void present() override;
@@ -59,29 +69,49 @@ private:
         void operator()(T* object) const { destroy(object); }
     };
 
+    using Clock = std::chrono::steady_clock;
+
     void set_icon();
+    void fit_window_to_display();
+    bool is_full_screen() const;
+    void toggle_full_screen();
+    SDL_Rect paint_window(SDL_Surface& surface);
+    SDL_Rect paint_full_screen(SDL_Surface& surface);
+    void log_present();
     void show_if_changed();
-    void take_key_events();
-    int note_key(const SDL_KeyboardEvent& key);
+    std::uint64_t ticks_since_start() const;
+    void wait_for_event_until(Clock::time_point deadline);
+    void take_input_events();
+    void note_input(const SDL_Event& event);
+    void note_key(const SDL_KeyboardEvent& key);
+    void note_pad(const SDL_Event& event);
     bool is_down(int key_code) const;
     void handle(const SDL_Event& event, WindowEvents& handler);
 
     SdlLibrary library_;
     SdlAudio audio_;
+    GamePads pads_;
     std::string data_folder_;
+    const Clock::time_point start_ = Clock::now();  // tick 0
 
     std::unique_ptr<SDL_Window, Destroyer<SDL_DestroyWindow>> window_;
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
     std::uint64_t shown_revision_ = 0;
-    int screen_left_ = 8;
-    // The client area is painted here first, then copied to the window,
-    // which can scale it.
+    int screen_left_ = screen_rest_left;
+    // In the window the client area is painted here first, then blown up
+    // into the window's surface.
     Image client_{client_width, client_height};
-    std::unique_ptr<SDL_Surface, Destroyer<SDL_FreeSurface>> client_surface_;  // over client_'s pixels
+    ScaledPainter painter_;
+    // The whole window is painted and sent at the next refresh, black
+    // around the picture: its surface is new, or it was resized or uncovered.
+    // Otherwise only the picture is.
+    bool whole_window_due_ = true;
+    const SDL_Surface* painted_surface_ = nullptr;
+    std::ofstream present_log_;  // closed unless asked for
 
     std::array<bool, SDL_NUM_SCANCODES> scancode_down_{};
     std::array<bool, 256> went_down_{};  // by key code, since its last reading
-    std::deque<int> unsent_key_downs_;   // taken from SDL's queue by read_key, for the next pump
+    std::deque<int> unsent_key_downs_;   // for the window's handler at the next pump
 };
 
 }  // namespace vuro

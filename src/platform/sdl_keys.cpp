@@ -43,4 +43,13 @@ int key_code_for(SDL_Scancode scancode) {
     return binding == std::end(bindings) ? 0 : binding->key_code;
 }
 
+bool toggles_full_screen(const SDL_KeyboardEvent& key) {
+    if (key.state != SDL_PRESSED || key.repeat) {
+        return false;
+    }
+    const SDL_Scancode scancode = key.keysym.scancode;
+    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+    return scancode == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT));
+}
+
 }  // namespace vuro

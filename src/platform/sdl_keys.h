@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include <SDL_scancode.h>
+#include <SDL_events.h>
 
 namespace vuro {
 
@@ -22,5 +22,9 @@ std::span<const KeyBinding> key_bindings();
 
 // The virtual-key code of a physical key, or 0 when the game has no use for it.
 int key_code_for(SDL_Scancode scancode);
+
+// True for the window's own key, which the game never hears of: F11 or
+// Alt+Enter going down switches between the window and full screen.
+bool toggles_full_screen(const SDL_KeyboardEvent& key);
 
 }  // namespace vuro

@@ -1,5 +1,6 @@
 // The game's entry point: the real host, the font, and the game.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -29,6 +30,11 @@ int main() {
     std::optional<vuro::SdlHost> host;
     try {
         host.emplace(folder);
+        // For measuring the frames (bench/window_figures.sh): a file that
+        // gets the moment of every refresh of the window.
+        if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) {
+            host->log_presents(frame_log);
+        }
         vuro::FontCache fonts;
         vuro::Game game(*host, fonts, folder);
         game.Form_Load();

@@ -1,0 +1,68 @@
+// Game controllers as more hands on the keyboard. A controller holds down
+// the key codes of the player it plays, so the game reads it through the
+// same keys and the same memory of presses and cannot tell the two apart.
+//
+// The first controller plugged in plays Player1, the second the right
+// player; one plugged in while both play waits for a free place.
+#pragma once
+
+#include <array>
+#include <bitset>
+
+#include <SDL.h>
+
+namespace vuro {
+
+using KeyCodes = std::bitset<256>;  // by virtual-key code
+
+// The parts of a controller the game listens to.
+struct PadState {
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
+    int stick_x = 0;  // the left stick: -32768 left .. 32767 right
+    int stick_y = 0;  // -32768 up .. 32767 down
+};
+
+// How far the stick must lean before it counts, of 32767: well past the
+// drift of a worn stick at rest, and a quarter of the way out.
+constexpr int stick_dead_zone = 8000;
+
+// The key codes a controller in `player`'s hands (0 Player1, 1 the right
+// player) holds down: the player's own up, left, right, make (south button)
+// and throw (east button) keys; the cursor keys as well, for the title's
+// menu; Space for Start and ESC for Back.
+KeyCodes pad_key_codes(int player, const PadState& pad);
+
+class GamePads {
+public:
+    // The range of SDL event types a controller sends.
+    static constexpr Uint32 first_event = SDL_CONTROLLERAXISMOTION;
+    static constexpr Uint32 last_event = SDL_CONTROLLERDEVICEREMOVED;
+
+    GamePads() = default;
+    ~GamePads();
+    GamePads(const GamePads&) = delete;
+    GamePads& operator=(const GamePads&) = delete;
+
+    // Follows one controller event: a plug, an unplug, a button or the
+    // stick. Returns the key codes it pressed.
+    KeyCodes take(const SDL_Event& event);
+
+    // True while some controller holds the code down.
+    bool hold(int key_code) const;
+
+private:
+    struct Pad {
+        SDL_GameController* controller = nullptr;  // none: the player has no controller
+        SDL_JoystickID id = -1;
+        PadState state;
+        KeyCodes held;
+    };
+
+    void plug(int device_index);
+    void unplug(SDL_JoystickID id);
+    int player_of(SDL_JoystickID id) const;  // -1 for a controller that plays no one
+
+    std::array<Pad, 2> pads_;  // by player
+};
+
+}  // namespace vuro
