@@ -59,8 +59,7 @@ bool covers_japanese(FcPattern* font) {
 }
 
 // IPAGothic if it is there, else any Japanese fixed-pitch face.
-std::string find_font_file() {
-    if (!FcInit()) throw StartupFailure{kMissingFont};
+std::string match_font_file() {
     std::string file;
     for (const char* query : {"IPAGothic", ":lang=ja:spacing=mono", ":lang=ja"}) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query));
@@ -74,9 +73,18 @@ std::string find_font_file() {
             file = reinterpret_cast<const char*>(path);
         if (font) FcPatternDestroy(font);
         FcPatternDestroy(pattern);
-        if (!file.empty()) return file;
+        if (!file.empty()) break;
     }
-    throw StartupFailure{kMissingFont};
+    return file;
+}
+
+// Fontconfig is needed only to find the file: it is let go right after.
+std::string find_font_file() {
+    if (!FcInit()) throw StartupFailure{kMissingFont};
+    std::string file = match_font_file();
+    FcFini();
+    if (file.empty()) throw StartupFailure{kMissingFont};
+    return file;
 }
 
 }  // namespace
