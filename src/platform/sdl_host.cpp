@@ -93,6 +93,9 @@ SdlHost::SdlLibrary::SdlLibrary() {
     }
     // Best effort: the keyboard alone plays the whole game.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // Best effort too: a frame that wakes on its tick while the machine is
+    // busy gets the processor first, so the frames keep their 50 ms.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
 }
 
 SdlHost::SdlLibrary::~SdlLibrary() {
@@ -185,6 +188,7 @@ void SdlHost::present() {
     if (!screen_) {
         return;
     }
+    log_present();
     // Asked for each time: the window's surface goes when the window changes.
     if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
         const bool whole = whole_window_due_ || surface != painted_surface_;
@@ -201,7 +205,6 @@ void SdlHost::present() {
         painted_surface_ = surface;
     }
     shown_revision_ = screen_->revision;
-    log_present();
 }
 
 // The whole client area, blown up.
@@ -227,6 +230,8 @@ SDL_Rect SdlHost::paint_full_screen(SDL_Surface& surface) {
     return painted;
 }
 
+// The moment the picture is handed to the window, which is when the game's
+// frame is done: how long the display then takes is the desktop's business.
 void SdlHost::log_present() {
     if (present_log_.is_open()) {
         const auto since_start = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_);

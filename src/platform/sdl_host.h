@@ -40,8 +40,8 @@ public:
     static std::string program_folder();
 
     // From now on writes the moment of every refresh of the window to the
-    // file, in microseconds on the host's clock, one a line: how steady the
-    // frames are, for bench/window_figures.sh.
+    // file, in microseconds since the host started, one a line: how steady
+    // the frames are, for bench/window_figures.sh.
     void log_presents(const std::string& path);
 
     void show_window(const Image& screen) override;
