@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 #include <utility>
 
 namespace vuro {
@@ -82,6 +83,14 @@ std::string parse_line(std::string_view line, std::int64_t earliest, ScriptEvent
     return {};
 }
 
+// When a script that does not say `end` ends: 1 ms after its last event, or
+// with it when that event is at the last time a script can name.
+std::int64_t end_time(const std::vector<ScriptEvent>& events) {
+    if (events.empty()) return 1;
+    const std::int64_t last = events.back().ms;
+    return last == std::numeric_limits<std::int64_t>::max() ? last : last + 1;
+}
+
 }  // namespace
 
 std::optional<int> parse_key(std::string_view name) {
@@ -114,7 +123,7 @@ std::optional<std::vector<ScriptEvent>> parse_script(std::string_view text, std:
         events.push_back(std::move(event));
     }
     if (events.empty() || events.back().verb != ScriptVerb::end)
-        events.push_back({events.empty() ? 1 : events.back().ms + 1, ScriptVerb::end, 0, {}});
+        events.push_back({end_time(events), ScriptVerb::end, 0, {}});
     return events;
 }
 

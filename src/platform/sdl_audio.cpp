@@ -46,6 +46,11 @@ bool load_wav(const std::string& path, int rate, Samples& samples, std::string& 
         return false;
     }
     const std::unique_ptr<Uint8, WavDeleter> data(raw);
+    // An empty data chunk comes back without a buffer: nothing to play.
+    if (length == 0) {
+        error = "the file holds no sound";
+        return false;
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 1, rate) < 0) {
         error = SDL_GetError();
