@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <span>
+#include <tuple>
 #include <vector>
 
+#include "game/game.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_host.h"
 #include "platform/sdl_keys.h"
@@ -20,7 +23,8 @@
 namespace vuro {
 namespace {
 
-constexpr int kEscape = 27, kSpace = 32, kC = 67, kX = 88, kZ = 90, kRightEnd = 226;
+constexpr int kEscape = 27, kSpace = 32, kLeft = 37, kUp = 38, kRight = 39, kA = 65, kC = 67, kD = 68, kX = 88,
+              kZ = 90, kSemicolon = 187, kPeriod = 190, kSlash = 191, kRightBracket = 221, kRightEnd = 226;
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
@@ -73,6 +77,35 @@ TEST(SdlKeysTest, EveryPhysicalKeyMapsBackToItsCodeAndOthersToNone) {
     }
 }
 
+TEST(SdlKeysTest, F11OrAltEnterGoingDownTogglesFullScreen) {
+    struct Case {
+        SDL_Scancode scancode;
+        Uint16 mod;
+        bool down, repeat, toggles;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_F11, KMOD_NONE, true, false, true},
+        {SDL_SCANCODE_F11, KMOD_NONE, true, true, false},  // held: once is enough
+        {SDL_SCANCODE_F11, KMOD_NONE, false, false, false},
+        {SDL_SCANCODE_RETURN, KMOD_LALT, true, false, true},
+        {SDL_SCANCODE_RETURN, KMOD_RALT, true, false, true},
+        {SDL_SCANCODE_KP_ENTER, KMOD_LALT, true, false, true},
+        {SDL_SCANCODE_RETURN, KMOD_NONE, true, false, false},
+        {SDL_SCANCODE_RETURN, KMOD_LCTRL, true, false, false},
+        {SDL_SCANCODE_F10, KMOD_LALT, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SDL_KeyboardEvent key{};
+        key.state = c.down ? SDL_PRESSED : SDL_RELEASED;
+        key.repeat = c.repeat;
+        key.keysym.scancode = c.scancode;
+        key.keysym.mod = c.mod;
+        EXPECT_EQ(toggles_full_screen(key), c.toggles)
+            << SDL_GetScancodeName(c.scancode) << " mod " << c.mod << (c.down ? " down" : " up")
+            << (c.repeat ? " repeat" : "");
+    }
+}
+
 // ---- The host ----
 
 struct RecordingHandler : WindowEvents {
@@ -87,13 +120,18 @@ void push(const SDL_Event& event) {
     ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
 }
 
-void push_key(SDL_EventType type, SDL_Scancode scancode, bool repeat = false) {
+SDL_Event key_event(SDL_EventType type, SDL_Scancode scancode, bool repeat = false, Uint16 mod = KMOD_NONE) {
     SDL_Event event{};
     event.type = type;
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.key.repeat = repeat;
     event.key.keysym.scancode = scancode;
-    push(event);
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+void push_key(SDL_EventType type, SDL_Scancode scancode, bool repeat = false, Uint16 mod = KMOD_NONE) {
+    push(key_event(type, scancode, repeat, mod));
 }
 
 void tap(SDL_Scancode scancode) {
@@ -288,6 +326,243 @@ TEST(SdlHostStartTest, WithoutASoundDeviceTheGameRunsSilent) {
     host.beep();
 }
 
+// ---- Waiting ----
+
+// A frame waits for its tick: the wait must end on it, neither before (the
+// game would run fast) nor a tick later (it would run slow), while the
+// window sleeps in between.
+TEST_F(SdlHostTest, AGamesWaitEndsOnTheTickItWaitsFor) {
+    Game game(host, test::fonts(), VURO_DATA_DIR);
+    std::vector<std::int32_t> waited;
+    for (int i = 0; i < 10; ++i) {
+        const auto start = steady_clock::now();
+        const std::int32_t base = game.GetTickCount();
+        game.wait(base, 50);
+        const std::int32_t ticks = game.GetTickCount() - base;
+        EXPECT_GE(ticks, 50);
+        // The base tick was read up to a millisecond into its tick.
+        EXPECT_GT(steady_clock::now() - start, milliseconds(49));
+        waited.push_back(ticks);
+    }
+    std::ranges::sort(waited);
+    EXPECT_EQ(waited[waited.size() / 2], 50) << "most waits end a tick late or more";
+}
+
+// What arrives in the middle of a wait: a timer pushes it, as the desktop would.
+void push_after(Uint32 ms, SDL_Event& event) {
+    const auto push_it = [](Uint32, void* param) -> Uint32 {
+        SDL_PushEvent(static_cast<SDL_Event*>(param));
+        return 0;
+    };
+    ASSERT_NE(SDL_AddTimer(ms, push_it, &event), 0) << SDL_GetError();
+}
+
+TEST_F(SdlHostTest, AGamesWaitHandlesEscAndTheCloseButtonAsTheyCome) {
+    Game game(host, test::fonts(), VURO_DATA_DIR);
+    // In the pause, ESC abandons the match; the wait goes on to its end.
+    game.in_game = 1;
+    game.pause_flag = -1;
+    SDL_Event escape = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    push_after(20, escape);
+    std::int32_t base = game.GetTickCount();
+    game.wait(base, 100);
+    EXPECT_EQ(game.round_result, 10);
+    EXPECT_GE(game.GetTickCount() - base, 100);
+
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    push_after(20, close);
+    base = game.GetTickCount();
+    EXPECT_EQ(test::run_until_end([&] { game.wait(base, 1000); }), ExitReason::close);
+    EXPECT_LT(game.GetTickCount() - base, 500) << "the close request waited for the wait to end";
+}
+
+// ---- Game controllers ----
+
+// A controller plugged in through SDL's virtual joysticks, whose buttons
+// and axes are numbered as SDL names a game controller's.
+struct VirtualPad {
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        joystick = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
+        EXPECT_NE(joystick, nullptr) << SDL_GetError();
+    }
+    ~VirtualPad() { unplug(); }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    void set(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(joystick, button, down); }
+    void lean(SDL_GameControllerAxis axis, int value) {
+        SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
+    }
+    void unplug() {
+        if (!joystick) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+            if (SDL_JoystickGetDeviceInstanceID(device) == id) SDL_JoystickDetachVirtual(device);
+        }
+    }
+    SDL_Joystick* joystick = nullptr;
+};
+
+// One way of playing a controller: a button, or the left stick leant.
+struct PadControl {
+    SDL_GameControllerButton button;
+    SDL_GameControllerAxis axis;
+    int lean;
+
+    void apply(VirtualPad& pad, bool on) const {
+        if (button != SDL_CONTROLLER_BUTTON_INVALID) {
+            pad.set(button, on);
+        } else {
+            pad.lean(axis, on ? lean : 0);
+        }
+    }
+};
+
+constexpr PadControl button(SDL_GameControllerButton b) { return {b, SDL_CONTROLLER_AXIS_INVALID, 0}; }
+constexpr PadControl stick(SDL_GameControllerAxis axis, int lean) {
+    return {SDL_CONTROLLER_BUTTON_INVALID, axis, lean};
+}
+
+// Reads every code once, forgetting the presses made so far.
+void forget_presses(Host& host) {
+    for (int key_code = 1; key_code < 256; ++key_code) host.read_key(key_code);
+}
+
+TEST_F(SdlHostTest, EachControllerPlaysItsPlayerThroughThePlayersKeys) {
+    struct Case {
+        const char* what;
+        PadControl control;
+        int first, second;  // the code held through the first controller, and the second
+    };
+    const Case cases[] = {
+        {"d-pad up", button(SDL_CONTROLLER_BUTTON_DPAD_UP), kD, kSemicolon},
+        {"d-pad left", button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), kX, kPeriod},
+        {"d-pad right", button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), kC, kSlash},
+        {"stick up", stick(SDL_CONTROLLER_AXIS_LEFTY, -20000), kD, kSemicolon},
+        {"stick left", stick(SDL_CONTROLLER_AXIS_LEFTX, -20000), kX, kPeriod},
+        {"stick right", stick(SDL_CONTROLLER_AXIS_LEFTX, 32767), kC, kSlash},
+        {"south button", button(SDL_CONTROLLER_BUTTON_A), kZ, kRightEnd},
+        {"east button", button(SDL_CONTROLLER_BUTTON_B), kA, kRightBracket},
+        {"start", button(SDL_CONTROLLER_BUTTON_START), kSpace, kSpace},
+        {"back", button(SDL_CONTROLLER_BUTTON_BACK), kEscape, kEscape},
+    };
+    VirtualPad first, second;
+    forget_presses(host);  // the host opens both as it takes SDL's events
+    for (const Case& c : cases) {
+        for (const auto& [pad, code, other] : {std::tuple(&first, c.first, c.second),
+                                               std::tuple(&second, c.second, c.first)}) {
+            const bool first_pad = pad == &first;
+            c.control.apply(*pad, true);
+            EXPECT_TRUE(host.read_key(code)) << c.what << (first_pad ? ", first" : ", second");
+            EXPECT_TRUE(host.read_key(code)) << c.what << " held" << (first_pad ? ", first" : ", second");
+            if (other != code) {
+                EXPECT_FALSE(host.read_key(other)) << c.what << (first_pad ? ", first" : ", second");
+            }
+            c.control.apply(*pad, false);
+            host.read_key(code);  // the press remembered
+            EXPECT_FALSE(host.read_key(code)) << c.what << " released" << (first_pad ? ", first" : ", second");
+        }
+    }
+}
+
+// A stick inside its dead zone, or a diagonal, must not walk or relieve.
+TEST_F(SdlHostTest, TheStickLeansOneWayOnlyOutsideItsDeadZone) {
+    struct Case {
+        int x, y;
+        std::set<int> codes;
+    };
+    const Case cases[] = {
+        {0, 0, {}},
+        {stick_dead_zone - 1, -(stick_dead_zone - 1), {}},
+        {stick_dead_zone, 0, {kC, kRight}},
+        {-20000, 15000, {kX, kLeft}},
+        {12000, -20000, {kD, kUp}},
+        {-20000, -20000, {kX, kLeft}},  // a true diagonal walks
+    };
+    VirtualPad pad;
+    forget_presses(host);
+    for (const Case& c : cases) {
+        pad.lean(SDL_CONTROLLER_AXIS_LEFTX, c.x);
+        pad.lean(SDL_CONTROLLER_AXIS_LEFTY, c.y);
+        std::set<int> held;
+        for (int key_code : {kD, kX, kC, kUp, kLeft, kRight, 40}) {
+            if (host.read_key(key_code) && host.read_key(key_code)) held.insert(key_code);
+        }
+        EXPECT_EQ(held, c.codes) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(SdlHostTest, AControllersPressIsRememberedAndItsBackReachesTheWindowAsEsc) {
+    VirtualPad pad;
+    forget_presses(host);
+    pad.set(SDL_CONTROLLER_BUTTON_START, true);
+    host.read_key(kZ);  // SDL sees the press
+    pad.set(SDL_CONTROLLER_BUTTON_START, false);
+    EXPECT_TRUE(host.read_key(kSpace));
+    EXPECT_FALSE(host.read_key(kSpace));
+    host.pump_events(handler, 0);
+    EXPECT_EQ(handler.key_downs, (std::vector<int>{kSpace}));
+
+    pad.set(SDL_CONTROLLER_BUTTON_BACK, true);
+    host.pump_events(handler, 0);
+    pad.set(SDL_CONTROLLER_BUTTON_BACK, false);
+    host.pump_events(handler, 0);
+    EXPECT_EQ(handler.key_downs, (std::vector<int>{kSpace, kEscape}));
+}
+
+TEST_F(SdlHostTest, AControllerAndTheKeyboardPlayTogether) {
+    VirtualPad pad;
+    forget_presses(host);
+    pad.set(SDL_CONTROLLER_BUTTON_A, true);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
+    pad.set(SDL_CONTROLLER_BUTTON_A, false);
+    host.read_key(kZ);
+    EXPECT_TRUE(host.read_key(kZ)) << "the key still holds it";
+    pad.set(SDL_CONTROLLER_BUTTON_A, true);
+    push_key(SDL_KEYUP, SDL_SCANCODE_Z);
+    host.read_key(kZ);
+    EXPECT_TRUE(host.read_key(kZ)) << "the controller still holds it";
+    pad.set(SDL_CONTROLLER_BUTTON_A, false);
+    host.read_key(kZ);
+    EXPECT_FALSE(host.read_key(kZ));
+}
+
+TEST_F(SdlHostTest, AnUnpluggedControllerLetsGoAndTheNextTakesTheFreePlace) {
+    auto first = std::make_unique<VirtualPad>();
+    VirtualPad second;
+    forget_presses(host);
+    first->set(SDL_CONTROLLER_BUTTON_A, true);
+    second.set(SDL_CONTROLLER_BUTTON_A, true);
+    host.read_key(kZ);
+    host.read_key(kRightEnd);
+
+    first.reset();  // with its button down
+    host.read_key(kZ);
+    EXPECT_FALSE(host.read_key(kZ)) << "Player1's make key stays down";
+    EXPECT_TRUE(host.read_key(kRightEnd)) << "the right player's controller let go too";
+
+    VirtualPad third;
+    third.set(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(host.read_key(kZ)) << "a new controller did not take Player1's free place";
+
+    VirtualPad fourth;  // both places taken: it waits
+    fourth.set(SDL_CONTROLLER_BUTTON_B, true);
+    host.read_key(kZ);
+    EXPECT_FALSE(host.read_key(kA) || host.read_key(kRightBracket)) << "the waiting controller plays";
+    second.unplug();
+    host.read_key(kZ);
+    EXPECT_TRUE(host.read_key(kRightBracket)) << "the waiting controller, its button down, did not take the free place";
+    EXPECT_FALSE(host.read_key(kA));
+}
+
 // ---- The window ----
 
 // The colour of one pixel of the window (four bytes each).
@@ -375,6 +650,74 @@ TEST_F(SdlHostTest, TheWindowShowsAChangedScreenAtThePumpAndTheShakeAtOnce) {
     for (const Point& point : kPointsAtLeft9) {
         EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
     }
+}
+
+// Every window pixel of the game pixel's block shows its colour.
+void expect_block(SDL_Surface* surface, int scale, int x, int y, Colour colour, const char* what) {
+    for (int j = 0; j < scale; ++j) {
+        for (int i = 0; i < scale; ++i) {
+            EXPECT_EQ(window_pixel(surface, x * scale + i, y * scale + j), colour) << what << " " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SdlHostTest, TheWindowOpensAtTheLargestScaleTheDisplayHolds) {
+    SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,2560,1440");
+    const Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, 3 * client_width);
+    EXPECT_EQ(surface->h, 3 * client_height);
+    for (const Point& point : kPointsAtLeft8) {
+        expect_block(surface, 3, point.x, point.y, point.colour, "client");
+    }
+}
+
+TEST_F(SdlHostTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
+    const Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F11);
+    host.pump_events(handler, 0);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+    // The dummy display is 1024 x 768: the screen alone at 1x, centred, black around.
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 1024);
+    const Colour black = rgb(0, 0, 0);
+    const Point unshaken[] = {{256, 172, rgb(255, 0, 0)}, {767, 172, rgb(0, 255, 0)}, {256, 595, rgb(0, 0, 255)},
+                              {767, 595, rgb(255, 255, 0)}, {255, 172, black}, {768, 595, black},
+                              {256, 171, black}, {0, 0, black}, {1023, 767, black}};
+    for (const Point& point : unshaken) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+    }
+    // The shake moves it one pixel right, and back.
+    const Point shaken[] = {{256, 172, black}, {257, 172, rgb(255, 0, 0)}, {768, 595, rgb(255, 255, 0)}};
+    host.set_screen_left(9);
+    for (const Point& point : shaken) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "shaken " << point.x << "," << point.y;
+    }
+    host.set_screen_left(8);
+    for (const Point& point : unshaken) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "back " << point.x << "," << point.y;
+    }
+
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    host.pump_events(handler, 0);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    // The grey client area again, centred in what the window is now: SDL's
+    // dummy driver, unlike a desktop, leaves it at the display's size.
+    surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    const int left = (surface->w - client_width) / 2, top = (surface->h - client_height) / 2;
+    for (const Point& point : kPointsAtLeft8) {
+        EXPECT_EQ(window_pixel(surface, left + point.x, top + point.y), point.colour)
+            << "windowed " << point.x << "," << point.y;
+    }
+    EXPECT_TRUE(handler.key_downs.empty());
 }
 
 // ---- Sound ----

@@ -45,6 +45,17 @@ void follow(const SDL_Event& event, PadState& state) {
     }
 }
 
+// What the controller holds as it is plugged in.
+PadState state_of(SDL_GameController* controller) {
+    PadState state;
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        state.buttons[button] = SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button));
+    }
+    state.stick_x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    state.stick_y = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+    return state;
+}
+
 }  // namespace
 
 KeyCodes pad_key_codes(int player, const PadState& pad) {
@@ -113,7 +124,8 @@ void GamePads::plug(int device_index) {
         return;
     }
     if (SDL_GameController* controller = SDL_GameControllerOpen(device_index)) {
-        *free = Pad{controller, id, {}, {}};
+        const PadState state = state_of(controller);
+        *free = Pad{controller, id, state, pad_key_codes(static_cast<int>(free - pads_.begin()), state)};
     }
 }
 
