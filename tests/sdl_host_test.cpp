@@ -395,9 +395,15 @@ struct VirtualPad {
     VirtualPad(const VirtualPad&) = delete;
     VirtualPad& operator=(const VirtualPad&) = delete;
 
-    void set(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(joystick, button, down); }
+    // SDL notices each change at once, as it would a real controller's at
+    // its next look: the host itself looks at most once a millisecond.
+    void set(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, button, down);
+        SDL_JoystickUpdate();
+    }
     void lean(SDL_GameControllerAxis axis, int value) {
         SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
+        SDL_JoystickUpdate();
     }
     void unplug() {
         if (!joystick) return;

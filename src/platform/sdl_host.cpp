@@ -265,7 +265,7 @@ void SdlHost::pump_events(WindowEvents& handler, std::uint32_t block_ms) {
     if (unsent_key_downs_.empty() && block_ms > 0) {
         wait_for_event_until(start_ + std::chrono::milliseconds(ticks_since_start() + block_ms));
     }
-    SDL_PumpEvents();
+    take_news();
     // Each event leaves the queues before it is handled: a handler may pump
     // events itself, or end the program by throwing.
     SDL_Event event;
@@ -280,6 +280,14 @@ void SdlHost::pump_events(WindowEvents& handler, std::uint32_t block_ms) {
             return;
         }
     }
+}
+
+// Lets SDL take the desktop's and the controllers' news into its queue. Key
+// readings come in bursts of a dozen, all within a millisecond: they share
+// one look, which the game's millisecond clock could not tell from many.
+void SdlHost::take_news() {
+    SDL_PumpEvents();
+    news_taken_at_ = ticks_since_start();
 }
 
 // SDL waits in whole milliseconds and may overshoot by one or more: it polls
@@ -335,7 +343,9 @@ bool SdlHost::read_key(int key_code) {
 // others, so a game that reads keys without pumping events still sees them.
 // Their key-downs still reach the window's handler at the next pump.
 void SdlHost::take_input_events() {
-    SDL_PumpEvents();
+    if (ticks_since_start() != news_taken_at_) {
+        take_news();
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) == 1 ||
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, GamePads::first_event, GamePads::last_event) == 1) {

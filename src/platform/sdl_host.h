@@ -81,6 +81,7 @@ private:
     void show_if_changed();
     std::uint64_t ticks_since_start() const;
     void wait_for_event_until(Clock::time_point deadline);
+    void take_news();
     void take_input_events();
     void note_input(const SDL_Event& event);
     void note_key(const SDL_KeyboardEvent& key);
@@ -93,6 +94,7 @@ private:
     GamePads pads_;
     std::string data_folder_;
     const Clock::time_point start_ = Clock::now();  // tick 0
+    std::uint64_t news_taken_at_ = UINT64_MAX;        // the tick of SDL's last look at the desktop
 
     std::unique_ptr<SDL_Window, Destroyer<SDL_DestroyWindow>> window_;
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
