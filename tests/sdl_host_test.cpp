@@ -395,15 +395,15 @@ struct VirtualPad {
     VirtualPad(const VirtualPad&) = delete;
     VirtualPad& operator=(const VirtualPad&) = delete;
 
-    // SDL notices each change at once, as it would a real controller's at
-    // its next look: the host itself looks at most once a millisecond.
+    // Each change waits out the millisecond in which the host last looked
+    // at the controllers, so that its next reading looks anew.
     void set(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick, button, down);
-        SDL_JoystickUpdate();
+        SDL_Delay(2);
     }
     void lean(SDL_GameControllerAxis axis, int value) {
         SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
-        SDL_JoystickUpdate();
+        SDL_Delay(2);
     }
     void unplug() {
         if (!joystick) return;

@@ -82,6 +82,10 @@ void paint_client_area(const Image& screen, int screen_left, Image& client) {
 SdlHost::SdlLibrary::SdlLibrary() {
     // A small window has no business switching the desktop's compositing off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SDL 2 stops sleeping while a controller is plugged in and polls every
+    // millisecond instead: the host looks at the controllers itself, each
+    // time it takes the desktop's news.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (const std::string trouble = start_video(); !trouble.empty()) {
         SDL_Quit();  // a constructor that throws gets no destructor
         throw no_window("no display (" + trouble + ")");
@@ -282,10 +286,13 @@ void SdlHost::pump_events(WindowEvents& handler, std::uint32_t block_ms) {
     }
 }
 
-// Lets SDL take the desktop's and the controllers' news into its queue. Key
+// Lets SDL take the controllers' and the desktop's news into its queue. Key
 // readings come in bursts of a dozen, all within a millisecond: they share
-// one look, which the game's millisecond clock could not tell from many.
+// one look, which the game's millisecond clock could not tell from many. A
+// controller is not looked at while the host sleeps: what it did then
+// counts when the sleep ends, at the latest when the frame does.
 void SdlHost::take_news() {
+    SDL_GameControllerUpdate();
     SDL_PumpEvents();
     news_taken_at_ = ticks_since_start();
 }
