@@ -251,17 +251,21 @@ TEST(MatchReplayTest, ClosingTheWindowEndsTheProgramAtOnceWhateverItIsDoing) {
         const char* moment;
         std::vector<std::pair<int, std::string>> events;
         int close_ms;
+        int exit_ms;  // when the close is handled
     };
     const Case cases[] = {
-        {"title animation", {}, 1000},
-        {"title wait", {}, 3050},
-        {"walk-in", {}, 5000},
-        {"lift", {}, 10000},
-        {"a frame", {}, 13000},
-        {"pause", {{13000, "down SPACE"}, {13100, "up SPACE"}}, 13300},
-        {"the fall", {}, 15000},
-        {"result panel", {}, 16500},
-        {"farewell wait", {{3050, "tap ESC"}}, 4000},
+        // Start-up handles no window events: the first pump of the title does.
+        {"start-up", {}, 0, 1},
+        {"title animation", {}, 1000, 1000},
+        {"title wait", {}, 3050, 3050},
+        {"choice of opponent", {{3000, "tap RIGHT"}}, 3100, 3100},
+        {"walk-in", {}, 5000, 5000},
+        {"lift", {}, 10000, 10000},
+        {"a frame", {}, 13000, 13000},
+        {"pause", {{13000, "down SPACE"}, {13100, "up SPACE"}}, 13300, 13300},
+        {"the fall", {}, 15000, 15000},
+        {"result panel", {}, 16500, 16500},
+        {"farewell wait", {{3050, "tap ESC"}}, 4000, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -270,7 +274,7 @@ TEST(MatchReplayTest, ClosingTheWindowEndsTheProgramAtOnceWhateverItIsDoing) {
         const auto run = test::run_replay(script.at(c.close_ms, "close").text());
         EXPECT_EQ(run.status, 0) << run.errors;
         ASSERT_FALSE(run.trace.empty());
-        EXPECT_EQ(run.trace.back(), exit_line(c.close_ms, "close"));
+        EXPECT_EQ(run.trace.back(), exit_line(c.exit_ms, "close"));
     }
 }
 

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -39,12 +43,28 @@ std::optional<std::int64_t> claimed_pixels(SDL_RWops* file) {
     return std::abs(size_field(18, 18)) * std::abs(size_field(20, 22));
 }
 
+// Opens the file for SDL. When it cannot, SDL's error says why in plain
+// words (SDL's own would only say it could not open it).
+File open_file(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        SDL_SetError("it is a folder, not a file");
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        SDL_SetError("%s", std::strerror(errno));
+        return nullptr;
+    }
+    return File(SDL_RWFromFP(file, SDL_TRUE));
+}
+
 // SDL sizes the picture from the header before it reads a pixel, and its
 // arithmetic overflows beyond 2 GB: a damaged header of a few dozen bytes
 // could have it allocate gigabytes and spend minutes on them. Such a file is
 // refused on its header alone.
 SDL_Surface* load_reasonable_bmp(const std::string& path) {
-    const File file(SDL_RWFromFile(path.c_str(), "rb"));
+    const File file = open_file(path);
     if (!file) return nullptr;
     const auto pixels = claimed_pixels(file.get());
     if (pixels && *pixels > kMostPixels) {

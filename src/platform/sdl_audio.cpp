@@ -41,6 +41,9 @@ bool load_wav(const std::string& path, int rate, Samples& samples, std::string& 
     SDL_AudioSpec source;
     Uint8* raw = nullptr;
     Uint32 length = 0;
+    // A cut-off sound is a damaged file too: the alert plays in its place
+    // rather than the part that is left (SDL's own default).
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     if (!SDL_LoadWAV(path.c_str(), &source, &raw, &length)) {
         error = SDL_GetError();
         return false;

@@ -1,0 +1,261 @@
+// Damaged data files. Whatever is wrong with the sprite sheet, the game and
+// the replay program stop within a second with status 1 and a message that
+// names the file; whatever is wrong with a sound, the alert plays in its
+// place and the next sound plays as it should.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/sdl_audio.h"
+#include "platform/sdl_host.h"
+#include "test_support.h"
+
+namespace vuro {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// ---- The sprite sheet ----
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A BMP file's first bytes: the file header and a 40-byte (Windows) or
+// 12-byte (OS/2) info header for a picture of width x height, no pixels.
+std::string bmp_header(std::uint32_t width, std::uint32_t height, bool os2 = false) {
+    std::string bytes = "BM";
+    const auto put = [&](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i));
+    };
+    const int info_size = os2 ? 12 : 40;
+    put(14 + info_size, 4);  // the file's size: nothing after the headers
+    put(0, 4);
+    put(14 + info_size, 4);
+    put(info_size, 4);
+    put(width, os2 ? 2 : 4);
+    put(height, os2 ? 2 : 4);
+    put(1, 2);   // planes
+    put(24, 2);  // bits per pixel
+    if (!os2) bytes += std::string(24, '\0');
+    return bytes;
+}
+
+// How a run of a program ended.
+struct Ended {
+    int status = -1;  // -1: killed by a signal (a crash, or the 10 s guard)
+    std::string errors;
+    double seconds = 0;
+};
+
+// Runs a shell command line, its standard error to `errors_file`; a run
+// that has not ended after 10 seconds is killed.
+Ended run(const std::string& command, const std::string& errors_file) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(("timeout -s KILL 10 " + command + " 2>" + errors_file).c_str());
+    Ended ended;
+    ended.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ended.status = WIFEXITED(status) && WEXITSTATUS(status) != 137 ? WEXITSTATUS(status) : -1;
+    ended.errors = file_bytes(errors_file);
+    return ended;
+}
+
+// Someone file permissions apply to: the user running the tests, or nobody
+// when that is root, whom permissions do not stop.
+std::optional<std::string> unprivileged_prefix() {
+    if (geteuid() != 0) return "";
+    if (std::system("id -u nobody >/dev/null 2>&1 && command -v setpriv >/dev/null") != 0) return std::nullopt;
+    return "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+}
+
+// The game as installed: the program with its data files beside it, in a
+// folder anyone may enter. Both programs run under SDL's stand-ins for a
+// display and a sound card.
+class SheetTest : public ::testing::Test {
+protected:
+    SheetTest() {
+        fs::permissions(folder.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(folder.path, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+        std::error_code not_on_one_disk;
+        fs::create_hard_link(VURO_GAME, folder.file("vurorudeva"), not_on_one_disk);
+        if (not_on_one_disk) fs::copy_file(VURO_GAME, folder.file("vurorudeva"));
+        test::write_bmp(folder.file("good.bmp"), test::random_picture(160, 16, 5));
+    }
+
+    // Both programs over the sprite sheet as it is, run by `user`.
+    std::vector<std::pair<const char*, Ended>> run_both(const std::string& user = "") {
+        const std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+        write_bytes(folder.file("script.txt"), "60000 end\n");
+        return {
+            {"game", run(environment + user + folder.file("vurorudeva"), folder.file("game.txt"))},
+            {"replay", run(environment + user + VURO_REPLAY + " --data " + folder.path + " " + folder.file("script.txt"),
+                           folder.file("replay.txt"))},
+        };
+    }
+
+    void expect_clear_stop(const std::string& reason, const std::string& user = "") {
+        for (const auto& [program, ended] : run_both(user)) {
+            SCOPED_TRACE(program);
+            EXPECT_EQ(ended.status, 1) << ended.errors;
+            EXPECT_LT(ended.seconds, 1.0);
+            const std::string message = "Vurorudeva Rov!!: cannot load the sprite sheet " + sheet() + ": " + reason;
+            EXPECT_NE(ended.errors.find(message), std::string::npos) << ended.errors;
+            EXPECT_EQ(ended.errors.find("Sanitizer"), std::string::npos) << ended.errors;
+        }
+    }
+
+    std::string sheet() const { return folder.file("tundra.bmp"); }
+
+    test::TempFolder folder;
+};
+
+TEST_F(SheetTest, ADamagedSheetStopsBothProgramsAtOnceNamingIt) {
+    const std::string good = file_bytes(folder.file("good.bmp"));
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string reason;  // how the message goes on after naming the file
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "No such file or directory"},
+        {"empty", [&] { write_bytes(sheet(), ""); }, "Error reading"},
+        {"truncated", [&] { write_bytes(sheet(), good.substr(0, good.size() / 2)); }, "Error reading"},
+        {"not a picture", [&] { write_bytes(sheet(), "GIF89a, and then some\n"); }, "File is not a Windows BMP"},
+        {"a folder", [&] { fs::create_directory(sheet()); }, "it is a folder"},
+        // SDL believes the header: once minutes of work and gigabytes of memory.
+        {"header of a huge picture", [&] { write_bytes(sheet(), bmp_header(30000, 30000)); },
+         "the picture claims 900000000 pixels"},
+        {"OS/2 header of a huge picture", [&] { write_bytes(sheet(), bmp_header(40000, 40000, true)); },
+         "the picture claims 1600000000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(sheet());
+        c.make();
+        expect_clear_stop(c.reason);
+    }
+}
+
+TEST_F(SheetTest, ASheetOfTheWrongSizeStopsBothProgramsNamingItsSize) {
+    test::write_bmp(sheet(), test::random_picture(161, 16, 6));
+    for (const auto& [program, ended] : run_both()) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_LT(ended.seconds, 1.0);
+        EXPECT_NE(ended.errors.find("the sprite sheet " + sheet() + " is 161 x 16 pixels; it must be 160 x 16"),
+                  std::string::npos)
+            << ended.errors;
+    }
+}
+
+TEST_F(SheetTest, AnUnreadableSheetStopsBothProgramsNamingIt) {
+    const auto user = unprivileged_prefix();
+    if (!user) GTEST_SKIP() << "running as root, and there is no user 'nobody' to try the permissions on";
+    fs::copy_file(folder.file("good.bmp"), sheet());
+    fs::permissions(sheet(), fs::perms::none);
+    expect_clear_stop("Permission denied", *user);
+}
+
+// ---- Sounds ----
+
+// A mono 16-bit WAV file at 44100 Hz whose data chunk says it holds
+// `claimed` bytes (by default, what it holds).
+std::string wav_bytes(const std::vector<std::int16_t>& samples, std::optional<std::uint32_t> claimed = {}) {
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i));
+    };
+    const auto data_size = static_cast<std::uint32_t>(2 * samples.size());
+    bytes += "RIFF";
+    put(36 + data_size, 4);
+    bytes += "WAVEfmt ";
+    for (const auto& [value, count] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}})
+        put(value, count);
+    bytes += "data";
+    put(claimed.value_or(data_size), 4);
+    for (std::int16_t sample : samples) put(static_cast<std::uint16_t>(sample), 2);
+    return bytes;
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* was = std::getenv(name)) was_ = was;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { was_ ? setenv(name_, was_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
+// What the sound card plays when the game plays `first` then, 300 ms later,
+// `second`: SDL's disk driver writes it down, a buffer every millisecond.
+std::vector<std::int16_t> played(const test::TempFolder& folder, const std::string& first, const std::string& second) {
+    const std::string output = folder.file("played.raw");
+    const ScopedVariable video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "disk"),
+        file("SDL_DISKAUDIOFILE", output), delay("SDL_DISKAUDIODELAY", "1");
+    {
+        SdlHost host(folder.path);
+        host.play_wav(first);
+        SDL_Delay(300);
+        host.play_wav(second);
+        SDL_Delay(300);
+    }
+    const std::string bytes = file_bytes(output);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), 2 * samples.size());
+    return samples;
+}
+
+TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
+    test::TempFolder folder;
+    const std::vector<std::int16_t> steady(4410, 12345);  // a tenth of a second
+    write_bytes(folder.file("steady.wav"), wav_bytes(steady));
+    const std::string whole = wav_bytes(std::vector<std::int16_t>(2205, 9000));
+    struct Case {
+        const char* what;
+        std::string bytes;  // none: no file at all
+    };
+    const Case cases[] = {
+        {"missing", {}},
+        {"empty", ""},
+        {"truncated", whole.substr(0, whole.size() / 2)},
+        {"garbage", "RIFF\x10\0\0\0WAVEjunk, and more junk: nothing a sound is made of"s},
+        {"no samples", wav_bytes({})},
+        {"a data chunk claiming a gigabyte", wav_bytes(std::vector<std::int16_t>(100, 9000), 1u << 30)},
+    };
+    const Samples alert = alert_chime(sample_rate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = folder.file(std::string(c.what) + ".wav");
+        if (std::string_view(c.what) != "missing") write_bytes(bad, c.bytes);
+        const auto samples = played(folder, bad, folder.file("steady.wav"));
+        const auto alert_at = std::ranges::search(samples, alert).begin();
+        ASSERT_NE(alert_at, samples.end()) << "the alert, whole, of " << samples.size() << " samples played";
+        EXPECT_NE(std::ranges::search(alert_at, samples.end(), steady.begin(), steady.end()).begin(), samples.end())
+            << "the next sound, whole, after the alert";
+    }
+}
+
+}  // namespace
+}  // namespace vuro
