@@ -65,6 +65,10 @@ std::string start_video() {
     return {};
 }
 
+Uint32 black_in(const SDL_Surface& surface) {
+    return SDL_MapRGB(surface.format, 0, 0, 0);
+}
+
 }  // namespace
 
 void paint_client_area(const Image& screen, int screen_left, Image& client) {
@@ -150,7 +154,7 @@ void SdlHost::fit_window_to_display() {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
-        return;
+        return;  // stays at 1x
     }
     int pixel_width = 0;
     int pixel_height = 0;
@@ -197,7 +201,7 @@ void SdlHost::present() {
     if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
         const bool whole = whole_window_due_ || surface != painted_surface_;
         if (whole) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_FillRect(surface, nullptr, black_in(*surface));
         }
         const SDL_Rect painted = is_full_screen() ? paint_full_screen(*surface) : paint_window(*surface);
         if (whole) {
@@ -226,7 +230,7 @@ SDL_Rect SdlHost::paint_full_screen(SDL_Surface& surface) {
     const SDL_Rect screen = painter_.paint(*screen_, at, surface);
     const SDL_Rect beside[] = {{screen.x - at.scale, screen.y, at.scale, screen.h},
                                {screen.x + screen.w, screen.y, at.scale, screen.h}};
-    SDL_FillRects(&surface, beside, 2, SDL_MapRGB(surface.format, 0, 0, 0));
+    SDL_FillRects(&surface, beside, 2, black_in(surface));
     const SDL_Rect with_sides{screen.x - at.scale, screen.y, screen.w + 2 * at.scale, screen.h};
     const SDL_Rect whole_surface{0, 0, surface.w, surface.h};
     SDL_Rect painted{};
