@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and runs every test: once as
-# built, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# built, once under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer; then gives each fuzz target a short run (fuzz/run.sh runs
+# them for long, soak/run.sh plays the long soak).
 set -euo pipefail
 cd "$(dirname "$0")"
-./setup.sh --sanitize
+./setup.sh --sanitize --fuzz
 export SDL_AUDIODRIVER=dummy
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-LSAN_OPTIONS=suppressions=$PWD/tests/leaks.supp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+echo "== tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
+(
+  source tests/sanitizers.sh
   ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+)
+echo "== short fuzzing runs"
+ctest --test-dir build-fuzz -L fuzz --output-on-failure

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the game needs to build, run and test on Debian 12, and
 # builds it. Installs only what is missing; uses sudo when not root.
+#
+#   setup.sh [--sanitize] [--fuzz]
+#
+# --sanitize builds build-sanitize/ too; --fuzz the fuzz targets in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,6 +13,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils
+  clang libclang-rt-14-dev python3
 )
 
 missing=()
@@ -25,7 +30,8 @@ if ((${#missing[@]})); then
 fi
 
 # build/ holds the game; build-sanitize/ the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer (only for the tests).
+# UndefinedBehaviorSanitizer (only for the tests); build-fuzz/ the libFuzzer
+# targets, which only clang builds.
 build() {
   local dir=$1
   shift
@@ -33,6 +39,14 @@ build() {
   cmake --build "$dir" -j"$(nproc)"
 }
 build build
-if [ "${1:-}" = "--sanitize" ]; then
-  build build-sanitize -DVURO_SANITIZE=ON
-fi
+for option in "$@"; do
+  case $option in
+  --sanitize) build build-sanitize -DVURO_SANITIZE=ON ;;
+  --fuzz)
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVURO_FUZZ=ON \
+      -DVURO_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j"$(nproc)" --target script_fuzzer bitmap_fuzzer wav_fuzzer
+    ;;
+  *) echo "setup.sh: unknown option $option" >&2 && exit 2 ;;
+  esac
+done

@@ -5,13 +5,12 @@
 #
 #   fuzz/run.sh [SECONDS]
 #
-# A crash, a hang (5 s on one input) or running out of memory fails the run;
-# the input that did it is kept in build-fuzz/fuzz-corpus/NAME.crashes/ and
-# replays with `build-fuzz/NAME_fuzzer FILE`.
+# A crash, a sanitizer report, a hang (5 s on one input) or running out of
+# memory fails the run; the input that did it is kept in
+# build-fuzz/fuzz-corpus/NAME.crashes/ and replays with
+# `build-fuzz/NAME_fuzzer FILE`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-1800}
-
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVURO_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j2 --target script_fuzzer bitmap_fuzzer wav_fuzzer
+./setup.sh --fuzz
 VURO_FUZZ_SECONDS=$seconds ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout $((seconds + 300))

@@ -175,9 +175,10 @@ TEST_F(SheetTest, AnUnreadableSheetStopsBothProgramsNamingIt) {
 
 // ---- Sounds ----
 
-// A mono 16-bit WAV file at 44100 Hz whose data chunk says it holds
+// A mono 16-bit WAV file at `rate` whose data chunk says it holds
 // `claimed` bytes (by default, what it holds).
-std::string wav_bytes(const std::vector<std::int16_t>& samples, std::optional<std::uint32_t> claimed = {}) {
+std::string wav_bytes(const std::vector<std::int16_t>& samples, std::optional<std::uint32_t> claimed = {},
+                      std::uint32_t rate = 44100) {
     std::string bytes;
     const auto put = [&](std::uint32_t value, int count) {
         for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i));
@@ -186,7 +187,7 @@ std::string wav_bytes(const std::vector<std::int16_t>& samples, std::optional<st
     bytes += "RIFF";
     put(36 + data_size, 4);
     bytes += "WAVEfmt ";
-    for (const auto& [value, count] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}})
+    for (const auto& [value, count] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {rate, 4}, {2 * rate, 4}, {2u, 2}, {16u, 2}})
         put(value, count);
     bytes += "data";
     put(claimed.value_or(data_size), 4);
@@ -243,6 +244,8 @@ TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
         {"garbage", "RIFF\x10\0\0\0WAVEjunk, and more junk: nothing a sound is made of"s},
         {"no samples", wav_bytes({})},
         {"a data chunk claiming a gigabyte", wav_bytes(std::vector<std::int16_t>(100, 9000), 1u << 30)},
+        // Once seconds of work and a gigabyte of samples in the middle of a round.
+        {"a rate of one hertz", wav_bytes(std::vector<std::int16_t>(4000, 9000), {}, 1)},
     };
     const Samples alert = alert_chime(sample_rate);
     for (const Case& c : cases) {

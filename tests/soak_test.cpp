@@ -8,9 +8,6 @@
 // names (soak/run.sh plays twenty matches over hours of play that way).
 #include <gtest/gtest.h>
 #include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -24,13 +21,19 @@
 #include "platform/trace.h"
 #include "test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's own heap, which malloc's statistics know nothing of
+// (declared here: GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace vuro {
 namespace {
 
 // Bytes the program holds on its heap now.
 std::size_t heap_in_use() {
 #if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();  // AddressSanitizer has a heap of its own
+    return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -198,7 +201,10 @@ TEST(SoakTest, ManyMatchesStayInRangeComeToTheirEndsAndHoldNoMoreMemory) {
     const long growth = static_cast<long>(heap.back()) - static_cast<long>(heap[second]);
     std::printf("%d whole matches, %d frames; heap in use after match 2: %zu bytes, after match %d: %zu (%+ld)\n",
                 played.whole_matches, played.frames, heap[second], played.whole_matches, heap.back(), growth);
-    EXPECT_LE(growth, 4096) << "bytes more held after the last match than after the second";
+    // The font keeps each character's glyph from the first text that shows
+    // it (the computer's grades, each ending's result panel): a few
+    // kilobytes over the first matches, then not a byte more.
+    EXPECT_LE(growth, 8192) << "bytes more held after the last match than after the second";
 }
 
 }  // namespace

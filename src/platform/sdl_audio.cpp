@@ -33,6 +33,24 @@ Samples tone(int rate, double hz, double seconds, Envelope envelope) {
     return samples;
 }
 
+// Far longer than any sound of the game: a longer one comes from a damaged
+// header (a rate of a few hertz, say), and converting it would hold the game
+// up for seconds and take gigabytes.
+constexpr Uint64 kLongestSeconds = 60;
+
+// Says why the sound SDL read cannot be one of the game's, or nothing.
+std::string implausible(const SDL_AudioSpec& source, Uint32 length) {
+    if (length == 0) {
+        return "the file holds no sound";  // and SDL hands back no buffer
+    }
+    const Uint64 frame_bytes = SDL_AUDIO_BITSIZE(source.format) / 8 * source.channels;
+    const Uint64 bytes_per_second = frame_bytes * static_cast<Uint32>(source.freq);
+    if (bytes_per_second == 0 || length / bytes_per_second > kLongestSeconds) {
+        return "the file claims a sound of over a minute";
+    }
+    return {};
+}
+
 }  // namespace
 
 // SDL_AudioCVT rather than SDL_AudioStream: SDL 2.26's stream keeps back the
@@ -49,9 +67,8 @@ bool load_wav(const std::string& path, int rate, Samples& samples, std::string& 
         return false;
     }
     const std::unique_ptr<Uint8, WavDeleter> data(raw);
-    // An empty data chunk comes back without a buffer: nothing to play.
-    if (length == 0) {
-        error = "the file holds no sound";
+    if (const std::string why = implausible(source, length); !why.empty()) {
+        error = why;
         return false;
     }
     SDL_AudioCVT cvt;
