@@ -60,7 +60,7 @@ std::string bmp_header(std::uint32_t width, std::uint32_t height, bool os2 = fal
 
 // How a run of a program ended.
 struct Ended {
-    int status = -1;  // -1: killed by a signal (a crash, or the 10 s guard)
+    int status = -1;  // 128 + n when signal n ended it: a crash, or 137 for the 10 s guard
     std::string errors;
     double seconds = 0;
 };
@@ -72,7 +72,7 @@ Ended run(const std::string& command, const std::string& errors_file) {
     const int status = std::system(("timeout -s KILL 10 " + command + " 2>" + errors_file).c_str());
     Ended ended;
     ended.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ended.status = WIFEXITED(status) && WEXITSTATUS(status) != 137 ? WEXITSTATUS(status) : -1;
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ended.errors = file_bytes(errors_file);
     return ended;
 }
@@ -91,8 +91,9 @@ std::optional<std::string> unprivileged_prefix() {
 class SheetTest : public ::testing::Test {
 protected:
     SheetTest() {
-        fs::permissions(folder.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        fs::permissions(folder.path, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+        using fs::perms;
+        fs::permissions(folder.path, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                         perms::others_exec);
         std::error_code not_on_one_disk;
         fs::create_hard_link(VURO_GAME, folder.file("vurorudeva"), not_on_one_disk);
         if (not_on_one_disk) fs::copy_file(VURO_GAME, folder.file("vurorudeva"));
@@ -110,15 +111,20 @@ protected:
         };
     }
 
-    void expect_clear_stop(const std::string& reason, const std::string& user = "") {
+    // Both programs end within a second with status 1 and, after the game's
+    // name, `message`; neither has crashed on the way.
+    void expect_clear_stop(const std::string& message, const std::string& user = "") {
         for (const auto& [program, ended] : run_both(user)) {
             SCOPED_TRACE(program);
             EXPECT_EQ(ended.status, 1) << ended.errors;
             EXPECT_LT(ended.seconds, 1.0);
-            const std::string message = "Vurorudeva Rov!!: cannot load the sprite sheet " + sheet() + ": " + reason;
-            EXPECT_NE(ended.errors.find(message), std::string::npos) << ended.errors;
+            EXPECT_NE(ended.errors.find("Vurorudeva Rov!!: " + message), std::string::npos) << ended.errors;
             EXPECT_EQ(ended.errors.find("Sanitizer"), std::string::npos) << ended.errors;
         }
+    }
+
+    std::string cannot_load(const std::string& reason) const {
+        return "cannot load the sprite sheet " + sheet() + ": " + reason;
     }
 
     std::string sheet() const { return folder.file("tundra.bmp"); }
@@ -131,37 +137,28 @@ TEST_F(SheetTest, ADamagedSheetStopsBothProgramsAtOnceNamingIt) {
     struct Case {
         const char* what;
         std::function<void()> make;
-        std::string reason;  // how the message goes on after naming the file
+        std::string message;
     };
     const Case cases[] = {
-        {"missing", [] {}, "No such file or directory"},
-        {"empty", [&] { write_bytes(sheet(), ""); }, "Error reading"},
-        {"truncated", [&] { write_bytes(sheet(), good.substr(0, good.size() / 2)); }, "Error reading"},
-        {"not a picture", [&] { write_bytes(sheet(), "GIF89a, and then some\n"); }, "File is not a Windows BMP"},
-        {"a folder", [&] { fs::create_directory(sheet()); }, "it is a folder"},
+        {"missing", [] {}, cannot_load("No such file or directory")},
+        {"empty", [&] { write_bytes(sheet(), ""); }, cannot_load("Error reading")},
+        {"truncated", [&] { write_bytes(sheet(), good.substr(0, good.size() / 2)); }, cannot_load("Error reading")},
+        {"not a picture", [&] { write_bytes(sheet(), "GIF89a, and then some\n"); },
+         cannot_load("File is not a Windows BMP")},
+        {"a folder", [&] { fs::create_directory(sheet()); }, cannot_load("it is a folder")},
+        {"the wrong size", [&] { test::write_bmp(sheet(), test::random_picture(161, 16, 6)); },
+         "the sprite sheet " + sheet() + " is 161 x 16 pixels; it must be 160 x 16"},
         // SDL believes the header: once minutes of work and gigabytes of memory.
         {"header of a huge picture", [&] { write_bytes(sheet(), bmp_header(30000, 30000)); },
-         "the picture claims 900000000 pixels"},
+         cannot_load("the picture claims 900000000 pixels")},
         {"OS/2 header of a huge picture", [&] { write_bytes(sheet(), bmp_header(40000, 40000, true)); },
-         "the picture claims 1600000000 pixels"},
+         cannot_load("the picture claims 1600000000 pixels")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(sheet());
         c.make();
-        expect_clear_stop(c.reason);
-    }
-}
-
-TEST_F(SheetTest, ASheetOfTheWrongSizeStopsBothProgramsNamingItsSize) {
-    test::write_bmp(sheet(), test::random_picture(161, 16, 6));
-    for (const auto& [program, ended] : run_both()) {
-        SCOPED_TRACE(program);
-        EXPECT_EQ(ended.status, 1);
-        EXPECT_LT(ended.seconds, 1.0);
-        EXPECT_NE(ended.errors.find("the sprite sheet " + sheet() + " is 161 x 16 pixels; it must be 160 x 16"),
-                  std::string::npos)
-            << ended.errors;
+        expect_clear_stop(c.message);
     }
 }
 
@@ -170,7 +167,7 @@ TEST_F(SheetTest, AnUnreadableSheetStopsBothProgramsNamingIt) {
     if (!user) GTEST_SKIP() << "running as root, and there is no user 'nobody' to try the permissions on";
     fs::copy_file(folder.file("good.bmp"), sheet());
     fs::permissions(sheet(), fs::perms::none);
-    expect_clear_stop("Permission denied", *user);
+    expect_clear_stop(cannot_load("Permission denied"), *user);
 }
 
 // ---- Sounds ----

@@ -136,7 +136,7 @@ TEST(TickWrapTest, ARoundPlaysTheSameWhereverTheTickCounterWraps) {
     for (const Case& c : {Case{"on the first frame", kWrap - 12100}, Case{"in a frame", kWrap - 15025},
                           Case{"in the pause", kWrap - 20000}, Case{"in the fall", kWrap - 27000},
                           Case{"on the result panel", kWrap - 30000}, Case{"in the next introduction", kWrap - 40000},
-                          Case{"to negative, in a frame", (kWrap >> 1) - 15025}}) {
+                          Case{"past 2^31, negative as a signed tick, in a frame", (kWrap >> 1) - 15025}}) {
         SCOPED_TRACE(c.moment);
         const auto wrapped = test::run_replay(busy_round(), {"--start-tick", std::to_string(c.start_tick)});
         EXPECT_EQ(wrapped.status, 0) << wrapped.errors;
