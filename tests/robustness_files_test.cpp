@@ -38,22 +38,24 @@ void write_bytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Appends the low `count` bytes of `value`, little-endian, as both formats keep numbers.
+void put(std::string& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i));
+}
+
 // A BMP file's first bytes: the file header and a 40-byte (Windows) or
 // 12-byte (OS/2) info header for a picture of width x height, no pixels.
 std::string bmp_header(std::uint32_t width, std::uint32_t height, bool os2 = false) {
     std::string bytes = "BM";
-    const auto put = [&](std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i));
-    };
     const int info_size = os2 ? 12 : 40;
-    put(14 + info_size, 4);  // the file's size: nothing after the headers
-    put(0, 4);
-    put(14 + info_size, 4);
-    put(info_size, 4);
-    put(width, os2 ? 2 : 4);
-    put(height, os2 ? 2 : 4);
-    put(1, 2);   // planes
-    put(24, 2);  // bits per pixel
+    put(bytes, 14 + info_size, 4);  // the file's size: nothing after the headers
+    put(bytes, 0, 4);
+    put(bytes, 14 + info_size, 4);
+    put(bytes, info_size, 4);
+    put(bytes, width, os2 ? 2 : 4);
+    put(bytes, height, os2 ? 2 : 4);
+    put(bytes, 1, 2);   // planes
+    put(bytes, 24, 2);  // bits per pixel
     if (!os2) bytes += std::string(24, '\0');
     return bytes;
 }
@@ -102,12 +104,13 @@ protected:
 
     // Both programs over the sprite sheet as it is, run by `user`.
     std::vector<std::pair<const char*, Ended>> run_both(const std::string& user = "") {
-        const std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+        const std::string as_user =
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + user;
         write_bytes(folder.file("script.txt"), "60000 end\n");
+        const std::string replay = std::string(VURO_REPLAY) + " --data " + folder.path + " " + folder.file("script.txt");
         return {
-            {"game", run(environment + user + folder.file("vurorudeva"), folder.file("game.txt"))},
-            {"replay", run(environment + user + VURO_REPLAY + " --data " + folder.path + " " + folder.file("script.txt"),
-                           folder.file("replay.txt"))},
+            {"game", run(as_user + folder.file("vurorudeva"), folder.file("game.txt"))},
+            {"replay", run(as_user + replay, folder.file("replay.txt"))},
         };
     }
 
@@ -176,19 +179,17 @@ TEST_F(SheetTest, AnUnreadableSheetStopsBothProgramsNamingIt) {
 // `claimed` bytes (by default, what it holds).
 std::string wav_bytes(const std::vector<std::int16_t>& samples, std::optional<std::uint32_t> claimed = {},
                       std::uint32_t rate = 44100) {
-    std::string bytes;
-    const auto put = [&](std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i));
-    };
     const auto data_size = static_cast<std::uint32_t>(2 * samples.size());
-    bytes += "RIFF";
-    put(36 + data_size, 4);
+    std::string bytes = "RIFF";
+    put(bytes, 36 + data_size, 4);
     bytes += "WAVEfmt ";
+    // The format chunk's length, then PCM, mono, the rate, bytes per second,
+    // bytes per frame and bits per sample.
     for (const auto& [value, count] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {rate, 4}, {2 * rate, 4}, {2u, 2}, {16u, 2}})
-        put(value, count);
+        put(bytes, value, count);
     bytes += "data";
-    put(claimed.value_or(data_size), 4);
-    for (std::int16_t sample : samples) put(static_cast<std::uint16_t>(sample), 2);
+    put(bytes, claimed.value_or(data_size), 4);
+    for (std::int16_t sample : samples) put(bytes, static_cast<std::uint16_t>(sample), 2);
     return bytes;
 }
 
