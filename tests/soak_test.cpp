@@ -5,7 +5,9 @@
 // memory the game holds does not grow from match to match.
 //
 // The script is tests/scripts/soak_short.txt, or the one VURO_SOAK_SCRIPT
-// names (soak/run.sh plays twenty matches over hours of play that way).
+// names (soak/run.sh plays twenty matches over hours of play that way). A
+// change to the game's timing calls for the short script to be made again,
+// with the command its second line gives.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
