@@ -15,11 +15,8 @@ fail() {
 }
 
 # A display of our own.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 10 display <&3 || fail "Xvfb did not start"
-export DISPLAY=":$display"
-export SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/own_display.sh"
+start_own_display 1024x768
 game_pid=
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
