@@ -168,9 +168,15 @@ void SdlHost::fit_window_to_display() {
 }
 
 // A missing icon leaves the window with the desktop's default one.
+// Read through the game's own loader, which refuses a damaged file at once.
 void SdlHost::set_icon() {
     const std::string path = (std::filesystem::path(data_folder_) / "icon.bmp").string();
-    if (SDL_Surface* icon = SDL_LoadBMP(path.c_str())) {
+    Image picture;
+    std::string error;
+    if (!load_bmp_file(path, picture, error)) return;
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            picture.pixels.data(), picture.width, picture.height, 32,
+            picture.width * static_cast<int>(sizeof(Colour)), SDL_PIXELFORMAT_XBGR8888)) {
         SDL_SetWindowIcon(window_.get(), icon);
         SDL_FreeSurface(icon);
     }
