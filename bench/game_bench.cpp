@@ -2,7 +2,20 @@
 // showing the screen in the real window.
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "game/game.h"
 #include "game/startup_failure.h"
@@ -88,7 +101,7 @@ void in_a_window(benchmark::State& state, Body body) {
 }
 
 // From nothing to "Ok!!" in a real window: SDL, the font, the window, the
-// loading screen with its 176 refreshes.
+// loading screen with its 176 refreshes, in this process.
 void BM_StartUpInTheWindow(benchmark::State& state) {
     in_a_window(state, [&] {
         for (auto _ : state) {
@@ -104,20 +117,78 @@ void BM_StartUpInTheWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One whole-screen refresh in the real window.
+// The game as a player starts it, from its process starting to the title's
+// first picture in the window: the program's libraries loading, SDL, the
+// font, the window and the loading screen. The game logs the moment of each
+// refresh of its window (VURO_FRAME_LOG): the window's first showing, the
+// loading screen's 176, then the title's first.
+constexpr long kTitlesFirstRefresh = 178;
+
+long lines_in(const std::string& path) {
+    std::ifstream file(path);
+    return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n');
+}
+
+// The game's process with the refresh log on, in this program's environment.
+pid_t start_game(const std::string& log) {
+    std::vector<std::string> settings{"VURO_FRAME_LOG=" + log};
+    for (char** setting = environ; *setting; ++setting) settings.emplace_back(*setting);
+    std::vector<char*> environment;
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    char game[] = VURO_GAME;
+    char* arguments[] = {game, nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, game, nullptr, nullptr, arguments, environment.data()) == 0 ? pid : -1;
+}
+
+bool has_exited(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void BM_StartUpAsAProcess(benchmark::State& state) {
+    if (!has_display()) return state.SkipWithError("no display");
+    const std::string log = (std::filesystem::temp_directory_path() / "vuro_bench_refreshes.log").string();
+    for (auto _ : state) {
+        std::filesystem::remove(log);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t game = start_game(log);
+        if (game < 0) return state.SkipWithError("the game would not start");
+        while (lines_in(log) < kTitlesFirstRefresh) {
+            if (has_exited(game)) return state.SkipWithError("the game ended before its title");
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        kill(game, SIGKILL);
+        waitpid(game, nullptr, 0);
+    }
+    std::filesystem::remove(log);
+}
+BENCHMARK(BM_StartUpAsAProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Refreshes of the real window in which every row, or one dot, changed.
+template <bool every_row>
 void BM_Refresh(benchmark::State& state) {
     in_a_window(state, [&] {
         SdlHost host(VURO_DATA_DIR);
         Image screen(512, 424);
+        Image other(512, 424);
+        std::ranges::fill(other.pixels, rgb(255, 255, 255));
         host.show_window(screen);
         for (auto _ : state) {
             ++screen.revision;
-            screen.pixels[screen.revision % screen.pixels.size()] ^= 0xFFFFFF;
+            if (every_row) {
+                screen.pixels.swap(other.pixels);
+            } else {
+                screen.pixels[screen.revision % screen.pixels.size()] ^= 0xFFFFFF;
+            }
             host.present();
         }
     });
 }
-BENCHMARK(BM_Refresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Refresh<true>)->Name("BM_Refresh")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Refresh<false>)->Name("BM_RefreshOneDot")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vuro

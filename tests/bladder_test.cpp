@@ -12,11 +12,7 @@ constexpr Colour kOrange = rgb(255, 187, 0);
 
 // A started game on a fresh arena; the gauge of player Pn lies 355 * Pn to the right.
 struct BladderTest : ::testing::Test {
-    BladderTest() {
-        test::run_until_end([&] { game.Form_Load(); });
-        game.ground_draw();
-        game.game_start();
-    }
+    BladderTest() { test::start_round(game); }
     void fill(std::uint8_t Pn, int steps) {
         for (int n = 0; n < steps; ++n) game.urine_increase(Pn);
     }

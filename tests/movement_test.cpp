@@ -12,11 +12,7 @@ constexpr std::uint8_t kRight = 3, kLeft = 7;
 
 // A started game on a fresh arena; the players and the border are placed by each test.
 struct MovementTest : ::testing::Test {
-    MovementTest() {
-        test::run_until_end([&] { game.Form_Load(); });
-        game.ground_draw();
-        game.game_start();
-    }
+    MovementTest() { test::start_round(game); }
     void place(int x0, int x1, int border) {
         game.players[0].x = static_cast<std::int16_t>(x0);
         game.players[1].x = static_cast<std::int16_t>(x1);

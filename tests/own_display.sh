@@ -1,11 +1,12 @@
 # Starts an Xvfb of our own on a free display and points DISPLAY at it, with
 # SDL's sound on its dummy driver; sets xvfb_pid for the caller's cleanup.
-# Sourced by the real-window test and bench/window_figures.sh.
+# Sourced by the real-window test and bench/window_figures.sh. The server
+# stays up between clients: a reset as the last one leaves would refuse the next.
 #
 #   start_own_display WIDTHxHEIGHT
 start_own_display() {
   local display
-  exec 3< <(Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp 2>/dev/null)
+  exec 3< <(Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp -noreset 2>/dev/null)
   xvfb_pid=$!
   read -r -t 10 display <&3 || fail "Xvfb did not start"
   export DISPLAY=":$display"

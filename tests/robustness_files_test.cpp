@@ -1,7 +1,8 @@
 // Damaged data files. Whatever is wrong with the sprite sheet, the game and
 // the replay program stop within a second with status 1 and a message that
 // names the file; whatever is wrong with a sound, the alert plays in its
-// place and the next sound plays as it should.
+// place and the next sound plays as it should; whatever is wrong with the
+// icon, the window opens without it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,6 +256,34 @@ TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
         ASSERT_NE(alert_at, samples.end()) << "the alert, whole, of " << samples.size() << " samples played";
         EXPECT_NE(std::ranges::search(alert_at, samples.end(), steady.begin(), steady.end()).begin(), samples.end())
             << "the next sound, whole, after the alert";
+    }
+}
+
+// ---- The window icon ----
+
+// Whatever is wrong with the icon, the window opens at once without one.
+TEST(BadIconTest, ADamagedIconIsLeftOutAndTheWindowOpensAtOnce) {
+    const ScopedVariable video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+    struct Case {
+        const char* what;
+        std::string bytes;  // none: no file at all
+    };
+    const Case cases[] = {
+        {"missing", {}},
+        {"empty", ""},
+        {"not a picture", "GIF89a, and then some\n"},
+        // SDL's own reader believed the header: minutes before the window showed.
+        {"header of a huge picture", bmp_header(30000, 30000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        if (std::string_view(c.what) != "missing") write_bytes(folder.file("icon.bmp"), c.bytes);
+        const auto start = std::chrono::steady_clock::now();
+        SdlHost host(folder.path);
+        const Image screen(512, 424);
+        host.show_window(screen);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
     }
 }
 

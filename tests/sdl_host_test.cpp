@@ -630,6 +630,39 @@ TEST(ClientAreaTest, TheScreenSitsSunkenInTheGreyWindow) {
     }
 }
 
+TEST(ClientAreaTest, ARefreshFindsTheSmallestRectangleHoldingEveryChange) {
+    struct Change {
+        int x, y;
+    };
+    struct Case {
+        const char* what;
+        int left;
+        std::vector<Change> changes;
+        SDL_Rect part;
+    };
+    const Case cases[] = {
+        {"nothing", 8, {}, {0, 0, 0, 0}},
+        {"one dot", 8, {{5, 7}}, {5, 7, 1, 1}},
+        {"the corners", 8, {{0, 0}, {511, 423}}, {0, 0, 512, 424}},
+        {"a diagonal pair", 8, {{300, 10}, {20, 40}}, {20, 10, 281, 31}},
+        {"shaken", 9, {{511, 0}}, {511, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Image screen = marked_screen();
+        Image client(client_width, client_height);
+        paint_client_area(screen, c.left, client);
+        for (const Change& change : c.changes) {
+            screen.at(change.x, change.y) ^= 0xFFFFFF;
+        }
+        const SDL_Rect part = changed_part(screen, c.left, client);
+        EXPECT_TRUE(SDL_RectEquals(&part, &c.part) || (SDL_RectEmpty(&part) && SDL_RectEmpty(&c.part)))
+            << c.what << ": " << part.x << "," << part.y << " " << part.w << "x" << part.h;
+        copy_screen_part(screen, c.left, client, part);
+        const SDL_Rect after = changed_part(screen, c.left, client);
+        EXPECT_TRUE(SDL_RectEmpty(&after)) << c.what << " after the copy";
+    }
+}
+
 // The one window the host opens; SDL numbers windows from 1.
 SDL_Surface* window_surface() {
     SDL_Window* window = SDL_GetWindowFromID(1);
@@ -658,6 +691,40 @@ TEST_F(SdlHostTest, TheWindowShowsAChangedScreenAtThePumpAndTheShakeAtOnce) {
     }
 }
 
+// A window pixel of the given colour, in the window's own format.
+void set_window_pixel(SDL_Surface* surface, int x, int y, Colour colour) {
+    SDL_Rect pixel{x, y, 1, 1};
+    SDL_FillRect(surface, &pixel, SDL_MapRGB(surface->format, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16));
+}
+
+// Marks the window where the screen did not change: a refresh that painted
+// more than the change would wipe the marks; a moved screen wipes them.
+TEST_F(SdlHostTest, ARefreshPaintsOnlyWhatChangedUnlessTheScreenMoved) {
+    Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    const Colour mark = rgb(9, 9, 9);
+    const Point marks[] = {{0, 0, mark}, {15, 14, mark}, {16, 15, mark}, {521, 433, mark}};
+    for (const Point& point : marks) {
+        set_window_pixel(surface, point.x, point.y, point.colour);
+    }
+
+    screen.at(5, 5) = rgb(1, 2, 3);
+    ++screen.revision;
+    host.pump_events(handler, 0);
+    EXPECT_EQ(window_pixel(surface, 15, 15), rgb(1, 2, 3));
+    for (const Point& point : marks) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), mark) << point.x << "," << point.y;
+    }
+
+    host.set_screen_left(9);
+    host.set_screen_left(8);
+    for (const Point& point : kPointsAtLeft8) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+    }
+}
+
 // Every window pixel of the game pixel's block shows its colour.
 void expect_block(SDL_Surface* surface, int scale, int x, int y, Colour colour, const char* what) {
     for (int j = 0; j < scale; ++j) {
@@ -681,7 +748,7 @@ TEST_F(SdlHostTest, TheWindowOpensAtTheLargestScaleTheDisplayHolds) {
 }
 
 TEST_F(SdlHostTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
-    const Image screen = marked_screen();
+    Image screen = marked_screen();
     host.show_window(screen);
     SDL_Window* window = SDL_GetWindowFromID(1);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
@@ -709,6 +776,14 @@ TEST_F(SdlHostTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
     host.set_screen_left(8);
     for (const Point& point : unshaken) {
         EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "back " << point.x << "," << point.y;
+    }
+    // A change in the middle of the top row leaves the rest of the row be.
+    screen.at(100, 0) = rgb(1, 2, 3);
+    ++screen.revision;
+    host.pump_events(handler, 0);
+    const Point changed[] = {{356, 172, rgb(1, 2, 3)}, {355, 172, rgb(0, 0, 160)}, {357, 172, rgb(0, 0, 160)}};
+    for (const Point& point : changed) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "changed " << point.x << "," << point.y;
     }
 
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, KMOD_LALT);

@@ -164,5 +164,32 @@ TEST(ScaledPainterTest, ContentLargerThanTheSurfaceIsCutAtWholeGamePixels) {
     }
 }
 
+// A refresh of a few changed pixels paints just those: the rest of the
+// surface keeps what it had.
+TEST(ScaledPainterTest, OnlyThePartAskedForIsPainted) {
+    struct Case {
+        SDL_Rect part;
+        SDL_Rect painted;
+    };
+    const Case cases[] = {
+        {{1, 0, 1, 1}, {3, 0, 2, 2}},   // one game pixel
+        {{1, 1, 2, 1}, {3, 2, 4, 2}},   // the end of the second row
+        {{2, 0, 5, 5}, {5, 0, 2, 4}},   // reaching past the content
+        {{0, 0, 0, 2}, {0, 0, 0, 0}},   // empty
+    };
+    const Image content = tiny_content();
+    const Placement at{2, 1, 0};
+    ScaledPainter painter;
+    for (const Case& c : cases) {
+        const SurfacePtr surface = magenta_surface(8, 5, SDL_PIXELFORMAT_RGB888);
+        const SDL_Rect painted = painter.paint(content, at, *surface, c.part);
+        EXPECT_EQ(painted.w * painted.h, c.painted.w * c.painted.h) << c.part.x << "," << c.part.y;
+        if (c.painted.w * c.painted.h > 0) {
+            EXPECT_TRUE(SDL_RectEquals(&painted, &c.painted)) << c.part.x << "," << c.part.y;
+        }
+        expect_blocks(*surface, content, at, painted, "part");
+    }
+}
+
 }  // namespace
 }  // namespace vuro

@@ -21,11 +21,7 @@ struct Sounds : GameObserver {
 
 // A started game on a fresh arena, with the sounds and beeps it makes.
 struct SnowballTest : ::testing::Test {
-    SnowballTest() {
-        test::run_until_end([&] { game.Form_Load(); });
-        game.ground_draw();
-        game.game_start();
-    }
+    SnowballTest() { test::start_round(game); }
     static int hud(std::uint8_t Pn) { return 355 * Pn; }
     void place(int x0, int x1) {
         game.players[0].x = static_cast<std::int16_t>(x0);

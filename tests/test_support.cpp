@@ -58,6 +58,12 @@ GameOnScript::GameOnScript(std::string_view script_text, std::string data_folder
     : host(test::script(script_text), start_tick),
       game(host, fonts(), std::move(data_folder), observer) {}
 
+void start_round(Game& game) {
+    run_until_end([&] { game.Form_Load(); });
+    game.ground_draw();
+    game.game_start();
+}
+
 void write_bmp(const std::string& path, const Image& image) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 24, SDL_PIXELFORMAT_RGB24);

@@ -39,6 +39,11 @@ struct GameOnScript {
     Game game;
 };
 
+// Runs start-up to the title on a game whose script ends there, then draws
+// a fresh arena and introduces the round, as the match loop does before its
+// first frame.
+void start_round(Game& game);
+
 // Keeps the screen as it was when start-up handed over to the title.
 struct ScreenAtTitle : GameObserver {
     void title_started(const Game& game) override {

@@ -82,7 +82,7 @@ void Game::draw_hud() {
 
     static constexpr const char* kNames[] = {" Ｐ１", " Ｐ２", "ＣＰＵ"};
     for (int i = 0; i < 2; ++i) {
-        const int h = 355 * i;
+        const int h = hud(i);
         PicScreen.ForeColor = palette(9 + 3 * i);
         const char* name = kNames[i == 0 ? 0 : cpu_level == 0 ? 1 : 2];
         lprint(static_cast<std::int16_t>(36 + h), 171, name);
@@ -95,7 +95,7 @@ void Game::draw_hud() {
 void Game::draw_stars(int i) {
     for (int j = 0; j < 3; ++j) {
         PicScreen.ForeColor = j < players[i].wins ? palette(14) : palette(0);
-        lprint(static_cast<std::int16_t>(86 + 355 * i + 12 * j), 171, "★");
+        lprint(static_cast<std::int16_t>(86 + hud(i) + 12 * j), 171, "★");
     }
 }
 

@@ -8,8 +8,6 @@ namespace {
 constexpr Colour kYellow = rgb(255, 255, 0);
 constexpr Colour kOrange = rgb(255, 187, 0);
 
-int hud(std::uint8_t Pn) { return 355 * Pn; }
-
 }  // namespace
 
 // One step up; at a full bladder, one blink instead: the gauge's inside is

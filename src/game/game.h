@@ -62,6 +62,11 @@ struct RoundLocals {
 // Palette colour n of the game's 16-colour table.
 Colour palette(int n);
 
+// How far right of Player1's the panel of player `Pn` (0 or 1) lies.
+constexpr int hud(int Pn) {
+    return 355 * Pn;
+}
+
 class Game : public WindowEvents {
 public:
     Game(Host& host, const FontCache& fonts, std::string data_folder,

@@ -8,8 +8,6 @@ namespace {
 constexpr int kBallCellX = 352, kBallCellY = 32;
 constexpr int kSplashCellX = 320;
 
-int hud(std::uint8_t Pn) { return 355 * Pn; }
-
 }  // namespace
 
 void Game::snowball_make(const std::uint8_t& Pn) {

@@ -24,8 +24,7 @@ constexpr Colour highlight = rgb(255, 255, 255);
 
 void fill(Image& image, int x, int y, int width, int height, Colour colour) {
     for (int row = y; row < y + height; ++row) {
-        auto* start = &image.at(x, row);
-        std::fill(start, start + width, colour);
+        std::fill_n(image.from(x, row), width, colour);
     }
 }
 
@@ -77,10 +76,46 @@ void paint_client_area(const Image& screen, int screen_left, Image& client) {
     const int height = screen.height + 4;
     edge_ring(client, screen_left, screen_top, width, height, shadow, highlight);
     edge_ring(client, screen_left + 1, screen_top + 1, width - 2, height - 2, dark_shadow, window_grey);
-    for (int y = 0; y < screen.height; ++y) {
-        const auto* row = &screen.pixels[static_cast<std::size_t>(y) * screen.width];
-        std::copy(row, row + screen.width, &client.at(screen_left + 2, screen_top + 2 + y));
+    copy_screen_part(screen, screen_left, client, {0, 0, screen.width, screen.height});
+}
+
+SDL_Rect in_client(SDL_Rect part, int screen_left) {
+    return {screen_left + 2 + part.x, screen_top + 2 + part.y, part.w, part.h};
+}
+
+void copy_screen_part(const Image& screen, int screen_left, Image& client, SDL_Rect part) {
+    const SDL_Rect to = in_client(part, screen_left);
+    for (int row = 0; row < part.h; ++row) {
+        std::copy_n(screen.from(part.x, part.y + row), part.w, client.from(to.x, to.y + row));
     }
+}
+
+SDL_Rect changed_part(const Image& screen, int screen_left, const Image& client) {
+    int left = screen.width;
+    int right = 0;
+    int top = screen.height;
+    int bottom = 0;
+    for (int y = 0; y < screen.height; ++y) {
+        const Colour* row = screen.from(0, y);
+        const Colour* was = client.from(screen_left + 2, screen_top + 2 + y);
+        // Whole rows first: most are as they were, and that test is a memcmp.
+        if (std::equal(row, row + screen.width, was)) {
+            continue;
+        }
+        int first = 0;
+        while (row[first] == was[first]) {
+            ++first;
+        }
+        int end = screen.width;
+        while (row[end - 1] == was[end - 1]) {
+            --end;
+        }
+        left = std::min(left, first);
+        right = std::max(right, end);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    return top < bottom ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{};
 }
 
 SdlHost::SdlLibrary::SdlLibrary() {
@@ -198,6 +233,8 @@ void SdlHost::toggle_full_screen() {
     whole_window_due_ = true;
 }
 
+// Only what changed goes to the window: the loading screen adds one dot
+// at a time, and a frame of a round seldom changes every row.
 void SdlHost::present() {
     if (!screen_) {
         return;
@@ -205,35 +242,51 @@ void SdlHost::present() {
     log_present();
     // Asked for each time: the window's surface goes when the window changes.
     if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
-        const bool whole = whole_window_due_ || surface != painted_surface_;
-        if (whole) {
+        const bool whole_window = whole_window_due_ || surface != painted_surface_;
+        const bool whole_picture = whole_window || whole_picture_due_;
+        if (whole_window) {
             SDL_FillRect(surface, nullptr, black_in(*surface));
         }
-        const SDL_Rect painted = is_full_screen() ? paint_full_screen(*surface) : paint_window(*surface);
-        if (whole) {
-            SDL_UpdateWindowSurface(window_.get());
+        SDL_Rect part{0, 0, screen_->width, screen_->height};
+        if (whole_picture) {
+            paint_client_area(*screen_, screen_left_, client_);
         } else {
+            part = changed_part(*screen_, screen_left_, client_);
+            copy_screen_part(*screen_, screen_left_, client_, part);
+        }
+        // The sunken border too, when the whole picture is due.
+        const SDL_Rect client_part =
+            whole_picture ? SDL_Rect{0, 0, client_width, client_height} : in_client(part, screen_left_);
+        const SDL_Rect painted =
+            is_full_screen() ? paint_full_screen(*surface, part) : paint_window(*surface, client_part);
+        if (whole_window) {
+            SDL_UpdateWindowSurface(window_.get());
+        } else if (!SDL_RectEmpty(&painted)) {
             SDL_UpdateWindowSurfaceRects(window_.get(), &painted, 1);
         }
         whole_window_due_ = false;
+        whole_picture_due_ = false;
         painted_surface_ = surface;
     }
     shown_revision_ = screen_->revision;
 }
 
-// The whole client area, blown up.
-SDL_Rect SdlHost::paint_window(SDL_Surface& surface) {
-    paint_client_area(*screen_, screen_left_, client_);
-    return painter_.paint(client_, centred({client_width, client_height}, {surface.w, surface.h}), surface);
+// The client area's `part`, blown up.
+SDL_Rect SdlHost::paint_window(SDL_Surface& surface, SDL_Rect part) {
+    return painter_.paint(client_, centred({client_width, client_height}, {surface.w, surface.h}), surface, part);
 }
 
-// The game screen alone, black around it. The shake moves it one game pixel
-// right; the game pixel's width beside it on either side turns black, so
-// nothing is left behind where it stood.
-SDL_Rect SdlHost::paint_full_screen(SDL_Surface& surface) {
+// The screen's `part` alone, black around the screen. The shake moves it one
+// game pixel right; the game pixel's width beside it on either side turns
+// black, so nothing is left behind where it stood.
+SDL_Rect SdlHost::paint_full_screen(SDL_Surface& surface, SDL_Rect part) {
     Placement at = full_screen_placement({screen_->width, screen_->height}, {surface.w, surface.h});
     at.left += (screen_left_ - screen_rest_left) * at.scale;
-    const SDL_Rect screen = painter_.paint(*screen_, at, surface);
+    const SDL_Rect screen = painter_.paint(*screen_, at, surface, part);
+    // Beside a part narrower than the screen lies more of the screen.
+    if (SDL_RectEmpty(&screen) || part.w < screen_->width) {
+        return screen;
+    }
     const SDL_Rect beside[] = {{screen.x - at.scale, screen.y, at.scale, screen.h},
                                {screen.x + screen.w, screen.y, at.scale, screen.h}};
     SDL_FillRects(&surface, beside, 2, black_in(surface));
@@ -253,7 +306,9 @@ void SdlHost::log_present() {
     }
 }
 
+// The border moves with the screen, so the whole picture is painted again.
 void SdlHost::set_screen_left(int left) {
+    whole_picture_due_ = whole_picture_due_ || left != screen_left_;
     screen_left_ = left;
     present();
 }

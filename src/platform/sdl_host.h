@@ -27,6 +27,13 @@ constexpr int screen_rest_left = 8;  // of the sunken box while the screen does 
 
 // Paints the whole client area with `screen` in its sunken box at `screen_left`.
 void paint_client_area(const Image& screen, int screen_left, Image& client);
+// Where the screen's `part` lies in the client area, with the screen at `screen_left`.
+SDL_Rect in_client(SDL_Rect part, int screen_left);
+// Copies the screen's `part` into a client area painted with it at `screen_left`.
+void copy_screen_part(const Image& screen, int screen_left, Image& client, SDL_Rect part);
+// The smallest rectangle of the screen holding every pixel that differs
+// from the client area painted with it at `screen_left`; empty when none does.
+SDL_Rect changed_part(const Image& screen, int screen_left, const Image& client);
 
 class SdlHost : public Host {
 public:
@@ -75,8 +82,8 @@ private:
     void fit_window_to_display();
     bool is_full_screen() const;
     void toggle_full_screen();
-    SDL_Rect paint_window(SDL_Surface& surface);
-    SDL_Rect paint_full_screen(SDL_Surface& surface);
+    SDL_Rect paint_window(SDL_Surface& surface, SDL_Rect part);
+    SDL_Rect paint_full_screen(SDL_Surface& surface, SDL_Rect part);
     void log_present();
     void show_if_changed();
     std::uint64_t ticks_since_start() const;
@@ -100,14 +107,16 @@ private:
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
     std::uint64_t shown_revision_ = 0;
     int screen_left_ = screen_rest_left;
-    // In the window the client area is painted here first, then blown up
-    // into the window's surface.
+    // The client area as last sent to the window, in either mode: what a
+    // refresh compares the screen with. In the window it is painted here
+    // first, then blown up into the window's surface.
     Image client_{client_width, client_height};
     ScaledPainter painter_;
     // The whole window is painted and sent at the next refresh, black
     // around the picture: its surface is new, or it was resized or uncovered.
-    // Otherwise only the picture is.
     bool whole_window_due_ = true;
+    // The whole picture is: the screen moved. Otherwise only the part that changed is.
+    bool whole_picture_due_ = false;
     const SDL_Surface* painted_surface_ = nullptr;
     std::ofstream present_log_;  // closed unless asked for
 

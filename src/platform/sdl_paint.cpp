@@ -26,6 +26,12 @@ Span inside(int start, int count, int scale, int limit) {
     return {first, std::max(first, end)};
 }
 
+// Those of `span` within [first, first + count).
+Span within(Span span, int first, int count) {
+    const int from = std::max(span.first, first);
+    return {from, std::max(from, std::min(span.end, first + count))};
+}
+
 // Writes `count` pixels of N bytes each `scale` times over, side by side.
 template <int N>
 void widen_row(const std::uint8_t* from, int count, int scale, std::uint8_t* to) {
@@ -55,16 +61,25 @@ RowWidener widener_for(int bytes_per_pixel) {
 }  // namespace
 
 SDL_Rect ScaledPainter::paint(const Image& content, Placement at, SDL_Surface& surface) {
+    return paint(content, at, surface, {0, 0, content.width, content.height});
+}
+
+SDL_Rect ScaledPainter::paint(const Image& content, Placement at, SDL_Surface& surface, SDL_Rect part) {
+    const Span columns = within(inside(at.left, content.width, at.scale, surface.w), part.x, part.w);
+    const Span rows = within(inside(at.top, content.height, at.scale, surface.h), part.y, part.h);
+    if (rows.count() == 0 || columns.count() == 0) {
+        return {};
+    }
+    // Only the part painted changes format: a refresh of one dot of text
+    // costs one dot's work.
     const int bytes = surface.format->BytesPerPixel;
-    const int converted_pitch = content.width * bytes;
-    converted_.resize(static_cast<std::size_t>(converted_pitch) * content.height);
-    if (SDL_ConvertPixels(content.width, content.height, image_format, content.pixels.data(),
+    const int converted_pitch = columns.count() * bytes;
+    converted_.resize(static_cast<std::size_t>(converted_pitch) * rows.count());
+    if (SDL_ConvertPixels(columns.count(), rows.count(), image_format, content.from(columns.first, rows.first),
                           content.width * static_cast<int>(sizeof(Colour)), surface.format->format,
                           converted_.data(), converted_pitch) != 0) {
         return {};
     }
-    const Span columns = inside(at.left, content.width, at.scale, surface.w);
-    const Span rows = inside(at.top, content.height, at.scale, surface.h);
     const RowWidener widen = widener_for(bytes);
     const int left = at.left + columns.first * at.scale;
     const int line_bytes = columns.count() * at.scale * bytes;
@@ -72,8 +87,8 @@ SDL_Rect ScaledPainter::paint(const Image& content, Placement at, SDL_Surface& s
     for (int row = rows.first; row < rows.end; ++row) {
         std::uint8_t* line = window_pixels + static_cast<std::ptrdiff_t>(at.top + row * at.scale) * surface.pitch +
                              left * bytes;
-        widen(&converted_[static_cast<std::size_t>(row) * converted_pitch + columns.first * bytes], columns.count(),
-              at.scale, line);
+        widen(&converted_[static_cast<std::size_t>(row - rows.first) * converted_pitch], columns.count(), at.scale,
+              line);
         // The block's other lines repeat its first.
         for (int k = 1; k < at.scale; ++k) {
             std::memcpy(line + k * surface.pitch, line, line_bytes);

@@ -15,13 +15,15 @@ namespace vuro {
 
 class ScaledPainter {
 public:
-    // Paints `content` into `surface` at `at`; game pixels that would land
+    // Paints the `part` of `content` (in its own pixels) into `surface` at
+    // `at`, all of it when no part is named; game pixels that would land
     // even partly outside the surface are left out. Returns the surface's
     // rectangle painted, empty when nothing was.
     SDL_Rect paint(const Image& content, Placement at, SDL_Surface& surface);
+    SDL_Rect paint(const Image& content, Placement at, SDL_Surface& surface, SDL_Rect part);
 
 private:
-    std::vector<std::uint8_t> converted_;  // the content in the surface's format, unscaled
+    std::vector<std::uint8_t> converted_;  // the part painted, in the surface's format, unscaled
 };
 
 }  // namespace vuro

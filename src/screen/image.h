@@ -25,6 +25,9 @@ struct Image {
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     Colour& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // The pixels of row `y` from column `x` on.
+    const Colour* from(int x, int y) const { return &pixels[static_cast<std::size_t>(y) * width + x]; }
+    Colour* from(int x, int y) { return &pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 }  // namespace vuro
