@@ -178,7 +178,7 @@ void BM_Refresh(benchmark::State& state) {
         host.show_window(screen);
         for (auto _ : state) {
             ++screen.revision;
-            if (every_row) {
+            if constexpr (every_row) {
                 screen.pixels.swap(other.pixels);
             } else {
                 screen.pixels[screen.revision % screen.pixels.size()] ^= 0xFFFFFF;
