@@ -89,7 +89,8 @@ struct StopAtFirstPump : SdlHost {
 
 bool has_display() { return std::getenv("DISPLAY") != nullptr; }
 
-// Runs `body`, turning a window that cannot open into a skipped benchmark.
+// Runs `body`, turning a missing display or a window that cannot open into
+// a skipped benchmark.
 template <typename Body>
 void in_a_window(benchmark::State& state, Body body) {
     if (!has_display()) return state.SkipWithError("no display");
@@ -148,22 +149,23 @@ bool has_exited(pid_t pid) {
 }
 
 void BM_StartUpAsAProcess(benchmark::State& state) {
-    if (!has_display()) return state.SkipWithError("no display");
-    const std::string log = (std::filesystem::temp_directory_path() / "vuro_bench_refreshes.log").string();
-    for (auto _ : state) {
-        std::filesystem::remove(log);
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t game = start_game(log);
-        if (game < 0) return state.SkipWithError("the game would not start");
-        while (lines_in(log) < kTitlesFirstRefresh) {
-            if (has_exited(game)) return state.SkipWithError("the game ended before its title");
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    in_a_window(state, [&] {
+        const std::string log = (std::filesystem::temp_directory_path() / "vuro_bench_refreshes.log").string();
+        for (auto _ : state) {
+            std::filesystem::remove(log);
+            const auto start = std::chrono::steady_clock::now();
+            const pid_t game = start_game(log);
+            if (game < 0) return state.SkipWithError("the game would not start");
+            while (lines_in(log) < kTitlesFirstRefresh) {
+                if (has_exited(game)) return state.SkipWithError("the game ended before its title");
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        kill(game, SIGKILL);
-        waitpid(game, nullptr, 0);
-    }
-    std::filesystem::remove(log);
+        std::filesystem::remove(log);
+    });
 }
 BENCHMARK(BM_StartUpAsAProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "platform/sdl_audio.h"
@@ -38,6 +39,15 @@ std::string file_bytes(const std::string& path) {
 void write_bytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// One case of a table of damaged files: its bytes, or none for no file at all.
+struct DamagedFile {
+    const char* what;
+    std::optional<std::string> bytes;
+    void write_to(const std::string& path) const {
+        if (bytes) write_bytes(path, *bytes);
+    }
+};
 
 // Appends the low `count` bytes of `value`, little-endian, as both formats keep numbers.
 void put(std::string& bytes, std::uint32_t value, int count) {
@@ -232,11 +242,7 @@ TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
     const std::vector<std::int16_t> steady(4410, 12345);  // a tenth of a second
     write_bytes(folder.file("steady.wav"), wav_bytes(steady));
     const std::string whole = wav_bytes(std::vector<std::int16_t>(2205, 9000));
-    struct Case {
-        const char* what;
-        std::string bytes;  // none: no file at all
-    };
-    const Case cases[] = {
+    const DamagedFile cases[] = {
         {"missing", {}},
         {"empty", ""},
         {"truncated", whole.substr(0, whole.size() / 2)},
@@ -247,10 +253,10 @@ TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
         {"a rate of one hertz", wav_bytes(std::vector<std::int16_t>(4000, 9000), {}, 1)},
     };
     const Samples alert = alert_chime(sample_rate);
-    for (const Case& c : cases) {
+    for (const DamagedFile& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bad = folder.file(std::string(c.what) + ".wav");
-        if (std::string_view(c.what) != "missing") write_bytes(bad, c.bytes);
+        c.write_to(bad);
         const auto samples = played(folder, bad, folder.file("steady.wav"));
         const auto alert_at = std::ranges::search(samples, alert).begin();
         ASSERT_NE(alert_at, samples.end()) << "the alert, whole, of " << samples.size() << " samples played";
@@ -264,21 +270,17 @@ TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
 // Whatever is wrong with the icon, the window opens at once without one.
 TEST(BadIconTest, ADamagedIconIsLeftOutAndTheWindowOpensAtOnce) {
     const ScopedVariable video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
-    struct Case {
-        const char* what;
-        std::string bytes;  // none: no file at all
-    };
-    const Case cases[] = {
+    const DamagedFile cases[] = {
         {"missing", {}},
         {"empty", ""},
         {"not a picture", "GIF89a, and then some\n"},
         // SDL's own reader believed the header: minutes before the window showed.
         {"header of a huge picture", bmp_header(30000, 30000)},
     };
-    for (const Case& c : cases) {
+    for (const DamagedFile& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
-        if (std::string_view(c.what) != "missing") write_bytes(folder.file("icon.bmp"), c.bytes);
+        c.write_to(folder.file("icon.bmp"));
         const auto start = std::chrono::steady_clock::now();
         SdlHost host(folder.path);
         const Image screen(512, 424);

@@ -655,8 +655,7 @@ TEST(ClientAreaTest, ARefreshFindsTheSmallestRectangleHoldingEveryChange) {
             screen.at(change.x, change.y) ^= 0xFFFFFF;
         }
         const SDL_Rect part = changed_part(screen, c.left, client);
-        EXPECT_TRUE(SDL_RectEquals(&part, &c.part) || (SDL_RectEmpty(&part) && SDL_RectEmpty(&c.part)))
-            << c.what << ": " << part.x << "," << part.y << " " << part.w << "x" << part.h;
+        EXPECT_TRUE(test::same_rect(part, c.part)) << c.what;
         copy_screen_part(screen, c.left, client, part);
         const SDL_Rect after = changed_part(screen, c.left, client);
         EXPECT_TRUE(SDL_RectEmpty(&after)) << c.what << " after the copy";

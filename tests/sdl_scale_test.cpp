@@ -9,6 +9,7 @@
 
 #include "platform/sdl_paint.h"
 #include "platform/sdl_scale.h"
+#include "test_support.h"
 
 namespace vuro {
 namespace {
@@ -156,10 +157,7 @@ TEST(ScaledPainterTest, ContentLargerThanTheSurfaceIsCutAtWholeGamePixels) {
     for (const Case& c : cases) {
         const SurfacePtr surface = magenta_surface(5, 4, SDL_PIXELFORMAT_RGB888);
         const SDL_Rect painted = painter.paint(content, c.at, *surface);
-        EXPECT_EQ(painted.w * painted.h, c.painted.w * c.painted.h) << c.at.left << "," << c.at.top;
-        if (c.painted.w * c.painted.h > 0) {
-            EXPECT_TRUE(SDL_RectEquals(&painted, &c.painted)) << c.at.left << "," << c.at.top;
-        }
+        EXPECT_TRUE(test::same_rect(painted, c.painted)) << c.at.left << "," << c.at.top;
         expect_blocks(*surface, content, c.at, painted, "cut");
     }
 }
@@ -183,10 +181,7 @@ TEST(ScaledPainterTest, OnlyThePartAskedForIsPainted) {
     for (const Case& c : cases) {
         const SurfacePtr surface = magenta_surface(8, 5, SDL_PIXELFORMAT_RGB888);
         const SDL_Rect painted = painter.paint(content, at, *surface, c.part);
-        EXPECT_EQ(painted.w * painted.h, c.painted.w * c.painted.h) << c.part.x << "," << c.part.y;
-        if (c.painted.w * c.painted.h > 0) {
-            EXPECT_TRUE(SDL_RectEquals(&painted, &c.painted)) << c.part.x << "," << c.part.y;
-        }
+        EXPECT_TRUE(test::same_rect(painted, c.painted)) << c.part.x << "," << c.part.y;
         expect_blocks(*surface, content, at, painted, "part");
     }
 }

@@ -42,6 +42,17 @@ void FilmingHost::present() {
                                          << ", " << first_y << ")";
 }
 
+::testing::AssertionResult same_rect(const SDL_Rect& actual, const SDL_Rect& expected) {
+    const auto no_area = [](const SDL_Rect& rect) { return rect.w * rect.h == 0; };
+    if (SDL_RectEquals(&actual, &expected) || (no_area(actual) && no_area(expected)))
+        return ::testing::AssertionSuccess();
+    const auto text = [](const SDL_Rect& rect) {
+        return std::to_string(rect.w) + "x" + std::to_string(rect.h) + " at " + std::to_string(rect.x) + "," +
+               std::to_string(rect.y);
+    };
+    return ::testing::AssertionFailure() << text(actual) << " where " << text(expected) << " was due";
+}
+
 namespace {
 
 std::string read_text(const std::string& path) {

@@ -2,6 +2,7 @@
 // files and runs of the replay program.
 #pragma once
 
+#include <SDL_rect.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,6 +31,10 @@ struct FilmingHost : ScriptedHost {
 
 // Whether two pictures are the same; names the first pixel that differs.
 ::testing::AssertionResult same_picture(const Image& actual, const Image& expected);
+
+// Whether two rectangles are the same, any two of no area counting as the
+// same; names both when they are not.
+::testing::AssertionResult same_rect(const SDL_Rect& actual, const SDL_Rect& expected);
 
 // A game on a scripted host whose clock and keys the test drives.
 struct GameOnScript {

@@ -68,6 +68,12 @@ Uint32 black_in(const SDL_Surface& surface) {
     return SDL_MapRGB(surface.format, 0, 0, 0);
 }
 
+// Where the screen's `part` lies in the client area, with the screen at
+// `screen_left`: inside the sunken box's two-pixel edge.
+SDL_Rect in_client(SDL_Rect part, int screen_left) {
+    return {screen_left + 2 + part.x, screen_top + 2 + part.y, part.w, part.h};
+}
+
 }  // namespace
 
 void paint_client_area(const Image& screen, int screen_left, Image& client) {
@@ -77,10 +83,6 @@ void paint_client_area(const Image& screen, int screen_left, Image& client) {
     edge_ring(client, screen_left, screen_top, width, height, shadow, highlight);
     edge_ring(client, screen_left + 1, screen_top + 1, width - 2, height - 2, dark_shadow, window_grey);
     copy_screen_part(screen, screen_left, client, {0, 0, screen.width, screen.height});
-}
-
-SDL_Rect in_client(SDL_Rect part, int screen_left) {
-    return {screen_left + 2 + part.x, screen_top + 2 + part.y, part.w, part.h};
 }
 
 void copy_screen_part(const Image& screen, int screen_left, Image& client, SDL_Rect part) {
@@ -95,9 +97,10 @@ SDL_Rect changed_part(const Image& screen, int screen_left, const Image& client)
     int right = 0;
     int top = screen.height;
     int bottom = 0;
+    const SDL_Rect shown = in_client({0, 0, screen.width, screen.height}, screen_left);
     for (int y = 0; y < screen.height; ++y) {
         const Colour* row = screen.from(0, y);
-        const Colour* was = client.from(screen_left + 2, screen_top + 2 + y);
+        const Colour* was = client.from(shown.x, shown.y + y);
         // Whole rows first: most are as they were, and that test is a memcmp.
         if (std::equal(row, row + screen.width, was)) {
             continue;

@@ -27,8 +27,6 @@ constexpr int screen_rest_left = 8;  // of the sunken box while the screen does 
 
 // Paints the whole client area with `screen` in its sunken box at `screen_left`.
 void paint_client_area(const Image& screen, int screen_left, Image& client);
-// Where the screen's `part` lies in the client area, with the screen at `screen_left`.
-SDL_Rect in_client(SDL_Rect part, int screen_left);
 // Copies the screen's `part` into a client area painted with it at `screen_left`.
 void copy_screen_part(const Image& screen, int screen_left, Image& client, SDL_Rect part);
 // The smallest rectangle of the screen holding every pixel that differs
