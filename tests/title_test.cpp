@@ -35,6 +35,36 @@ struct Program : GameObserver {
     bool forget_pace_after_round = false;
 };
 
+// The small title's column that becomes column x of the large title:
+// four pixels per column, five for the two middle ones.
+int source_column(int x) {
+    if (x <= 250) return 238 + (x - 183) / 4;
+    if (x <= 255) return 255;
+    if (x <= 260) return 256;
+    return 257 + (x - 261) / 4;
+}
+
+// The large title's row y shows row 1 + (y - 16) / 9 of the small title.
+constexpr int kLargeTitleTop = 16, kLargeRowHeight = 9;
+
+// Solid patches in glyph `n` (0..2) of the large title: places where two
+// neighbouring columns of two neighbouring rows of the small white title
+// are all lit. The strokes of a crisp 12-dot glyph are one pixel wide and
+// cross without merging; blurred glyphs run together into blocks.
+int solid_patches(const Image& screen, int n) {
+    const auto white = [&](int column, int row) {
+        int x = 183;
+        while (source_column(x) != column) ++x;
+        return screen.at(x, kLargeTitleTop + kLargeRowHeight * (row - 1)) == palette(15);
+    };
+    int patches = 0;
+    for (int row = 1; row < 11; ++row)
+        for (int column = 238 + 12 * n; column < 249 + 12 * n; ++column)
+            patches += white(column, row) && white(column + 1, row) && white(column, row + 1) &&
+                       white(column + 1, row + 1);
+    return patches;
+}
+
 // The title screen as the game describes it, painted step by step.
 class TitlePainter {
 public:
@@ -57,7 +87,7 @@ public:
 
     // A change of opponent: the name's place wiped and its field printed.
     const Image& reprint(std::string_view field) {
-        screen().Line(269, 227, 40, 10, palette(7), LineShape::box_fill);
+        screen().Line(269, 227, 41, 11, palette(7), LineShape::box_fill);
         screen().ForeColor = palette(0);
         run.game.lprint(269, 227, field);
         return screen().image();
@@ -67,15 +97,6 @@ public:
 
 private:
     Surface& screen() { return run.game.PicScreen; }
-
-    // The small title's column that becomes column x of the large title:
-    // four pixels per column, five for the two middle ones.
-    static int source_column(int x) {
-        if (x <= 250) return 238 + (x - 183) / 4;
-        if (x <= 255) return 255;
-        if (x <= 260) return 256;
-        return 257 + (x - 261) / 4;
-    }
 
     // The small title (white over a dark grey shadow one pixel to the right)
     // drawn nine pixels tall and four wide at x 183..328, y 16..114, under
@@ -92,7 +113,9 @@ private:
         Image& big = screen().pixels_for_copy();
         for (int y = 0; y <= 114; ++y)
             for (int x = 183; x <= 328; ++x)
-                big.at(x, y) = y < 16 ? 0 : small.Point(source_column(x), 1 + (y - 16) / 9);
+                big.at(x, y) = y < kLargeTitleTop
+                                   ? 0
+                                   : small.Point(source_column(x), 1 + (y - kLargeTitleTop) / kLargeRowHeight);
     }
 
     test::GameOnScript run;
@@ -113,6 +136,15 @@ TEST(TitleTest, ShowsTheStretchedTitleHintsAndMenuAndCallsForRevengeAfterAWhitew
         TitlePainter painter;
         EXPECT_TRUE(test::same_picture(program.game().PicScreen.image(), painter.title(c.glyphs, "Player2")));
         EXPECT_EQ(program.game().in_game, 0);
+    }
+}
+
+TEST(TitleTest, TheLargeTitleKeepsItsStrokesApart) {
+    for (const char* glyphs : {"雪合戦", "雪辱戦"}) {
+        SCOPED_TRACE(glyphs);
+        TitlePainter painter;
+        const Image& screen = painter.title(glyphs, "Player2");
+        for (int n = 0; n < 3; ++n) EXPECT_LE(solid_patches(screen, n), 2) << "glyph " << n;
     }
 }
 
@@ -146,6 +178,30 @@ TEST(TitleTest, CursorKeysChooseTheOpponentWrappingRoundBothWays) {
         painter.title("雪合戦", "Player2");
         for (const char* field : c.reprinted) painter.reprint(field);
         EXPECT_TRUE(test::same_picture(program.game().PicScreen.image(), painter.picture()));
+    }
+}
+
+// The name field, x 269..310 and y 227..238, shows the new name on light
+// grey and nothing of the one before: the font draws on the cells' last row.
+TEST(TitleTest, EachChangeOfOpponentLeavesNothingOfThePreviousName) {
+    const char* const fields[] = {"CPU素人  ", "CPU新米  ", "CPU中堅  ", "CPU玄人  ", "CPU達人", "Player2"};
+    for (int changes = 1; changes <= 6; ++changes) {
+        SCOPED_TRACE(fields[changes - 1]);
+        std::string script;
+        for (int n = 0; n < changes; ++n) script += std::to_string(3100 + 300 * n) + " tap RIGHT\n";
+        Program program(script + std::to_string(3100 + 300 * changes) + " end\n");
+        program.start();
+
+        Surface field(test::fonts());
+        field.set_size(42, 12);
+        field.Line(0, 0, 41, 11, palette(7), LineShape::box_fill);
+        field.ForeColor = palette(0);
+        field.CurrentX = field.CurrentY = 0;
+        field.Print(fields[changes - 1]);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 42; ++x)
+                ASSERT_EQ(program.game().PicScreen.Point(269 + x, 227 + y), field.Point(x, y))
+                    << "at (" << 269 + x << ", " << 227 + y << ")";
     }
 }
 

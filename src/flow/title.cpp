@@ -109,7 +109,9 @@ void Game::choose_opponent() {
     if (stick_dir == 0) return;
     if (stick_dir == 3) cpu_level = cpu_level < 5 ? cpu_level + 1 : 0;
     if (stick_dir == 7) cpu_level = cpu_level > 0 ? cpu_level - 1 : 5;
-    PicScreen.Line(269, 227, 40, 10, palette(7), LineShape::box_fill);
+    // The whole 42 × 12 name field is wiped: the font draws on the cells'
+    // last row and column too, which a smaller box would leave behind.
+    PicScreen.Line(269, 227, 41, 11, palette(7), LineShape::box_fill);
     TextBuffer name;
     name << opponent_field(cpu_level);
     lprint(269, 227, name);
