@@ -68,6 +68,10 @@ TEST_F(KeysTest, ATapBetweenTwoReadingsIsSeenOnceAndAHeldKeyAlways) {
     hold({'Z'});
     EXPECT_EQ(run.game.msxstrig(3), -1);
     EXPECT_EQ(run.game.msxstrig(3), -1);
+
+    run.host.tap('Z');
+    EXPECT_EQ(run.game.msxstrig(3), -1) << "a tap of a held key is still seen once";
+    EXPECT_EQ(run.game.msxstrig(3), 0) << "and leaves the key up";
 }
 
 TEST_F(KeysTest, KeybufferClearForgetsEveryPressButNotHeldKeys) {

@@ -65,8 +65,10 @@ void ScriptedHost::key_up(int key_code) {
     if (KeyState* state = key(key_code)) state->down = false;
 }
 
+// Down and up at the same moment: the key is up afterwards, held or not,
+// and the next reading still sees the press once.
 void ScriptedHost::tap(int key_code) {
-    if (KeyState* state = key(key_code)) state->pressed_since_read = true;
+    if (KeyState* state = key(key_code)) *state = {false, true};
 }
 
 bool ScriptedHost::load_bitmap(const std::string& path, Image& picture, std::string& error) {
