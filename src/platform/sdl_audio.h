@@ -48,7 +48,8 @@ private:
 
 class SdlAudio {
 public:
-    // Opens the default sound device; when there is none, every call is silent.
+    // Opens the default sound device; when there is none, says so in one line
+    // on standard error and every call is silent.
     SdlAudio();
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
