@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -117,6 +118,28 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
 
+namespace {
+
+// With VURO_TRACE_ARCHIVE naming a folder, every replay the tests run leaves
+// its script, arguments, status and trace there, in a file named after the
+// script and arguments: the archives of two builds compare with `diff -r`,
+// which is how a change that must not change the game's behaviour is checked.
+void archive_trace(const std::string& script, const std::vector<std::string>& arguments,
+                   const ReplayRun& run) {
+    const char* folder = std::getenv("VURO_TRACE_ARCHIVE");
+    if (!folder || !*folder) return;
+    std::string run_text = script;
+    for (const std::string& argument : arguments) run_text += "\n# argument " + argument;
+    // Temporary folders get new names every run.
+    run_text = std::regex_replace(run_text, std::regex("/tmp/vurorudeva-test-\\w{6}"), "TMP");
+    std::ofstream out(std::string(folder) + "/" + std::to_string(std::hash<std::string>{}(run_text)) +
+                      ".txt");
+    out << run_text << "\n# status " << run.status << "\n";
+    for (const std::string& line : run.trace) out << line << "\n";
+}
+
+}  // namespace
+
 ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments,
                      bool with_trace) {
     TempFolder folder;
@@ -131,6 +154,7 @@ ReplayRun run_replay(const std::string& script, const std::vector<std::string>& 
     run.errors = read_text(folder.file("errors.txt"));
     std::istringstream trace(read_text(folder.file("trace.jsonl")));
     for (std::string line; std::getline(trace, line);) run.trace.push_back(line);
+    archive_trace(script, arguments, run);
     return run;
 }
 
