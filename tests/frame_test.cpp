@@ -13,9 +13,10 @@
 namespace vuro {
 namespace {
 
-constexpr int kSpace = 32, kEsc = 27;
-constexpr int kThrow1 = 'A', kMake1 = 'Z', kUp1 = 'D', kLeft1 = 'X', kRight1 = 'C';
-constexpr int kThrow2 = 221;
+constexpr int kSpace = code_of(KeyCode::space), kEsc = code_of(KeyCode::escape);
+constexpr int kThrow1 = code_of(KeyCode::a), kMake1 = code_of(KeyCode::z), kUp1 = code_of(KeyCode::d),
+              kLeft1 = code_of(KeyCode::x), kRight1 = code_of(KeyCode::c);
+constexpr int kThrow2 = code_of(KeyCode::right_bracket);
 // Set after the last frame a test asks for; the round's own results are below 10.
 constexpr std::uint8_t kStopped = 99;
 

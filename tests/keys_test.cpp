@@ -6,7 +6,11 @@
 namespace vuro {
 namespace {
 
-constexpr int kUp = 38, kRight = 39, kDown = 40, kLeft = 37, kSpace = 32;
+constexpr int kUp = code_of(KeyCode::up), kRight = code_of(KeyCode::right), kDown = code_of(KeyCode::down),
+              kLeft = code_of(KeyCode::left), kSpace = code_of(KeyCode::space);
+constexpr int kSemicolon = code_of(KeyCode::semicolon), kSlash = code_of(KeyCode::slash),
+              kPeriod = code_of(KeyCode::period), kRightBracket = code_of(KeyCode::right_bracket),
+              kBackslash = code_of(KeyCode::backslash);
 
 struct KeysTest : ::testing::Test {
     KeysTest() { run.game.msxstick_strig_prepare(); }
@@ -41,10 +45,10 @@ TEST_F(KeysTest, PlayersClustersHaveNoDownKey) {
     hold({'D', 'X'});
     EXPECT_EQ(run.game.msxstick(1), 8);
     release({'D', 'X'});
-    hold({187, 191});  // the right player's ; and /
+    hold({kSemicolon, kSlash});
     EXPECT_EQ(run.game.msxstick(2), 2);
-    release({187, 191});
-    hold({190});
+    release({kSemicolon, kSlash});
+    hold({kPeriod});
     EXPECT_EQ(run.game.msxstick(2), 7);
 }
 
@@ -75,7 +79,9 @@ TEST_F(KeysTest, ATapBetweenTwoReadingsIsSeenOnceAndAHeldKeyAlways) {
 }
 
 TEST_F(KeysTest, KeybufferClearForgetsEveryPressButNotHeldKeys) {
-    for (int key : {kSpace, int{'A'}, 221, int{'Z'}, 226, kLeft, int{'D'}, 190}) run.host.tap(key);
+    for (int key : {kSpace, code_of(KeyCode::a), kRightBracket, code_of(KeyCode::z), kBackslash, kLeft,
+                    code_of(KeyCode::d), kPeriod})
+        run.host.tap(key);
     hold({'C'});
     run.game.keybuffer_clear();
     for (std::uint8_t trigger = 0; trigger <= 4; ++trigger) EXPECT_EQ(run.game.msxstrig(trigger), 0);

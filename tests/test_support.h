@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/key_codes.h"
 #include "game/game.h"
 #include "platform/scripted_host.h"
 #include "screen/font.h"

@@ -1,6 +1,8 @@
 // The game object's construction and the fixed tables of its state.
 #include "game/game.h"
 
+#include "devices/key_codes.h"
+
 namespace vuro {
 
 Colour palette(int n) {
@@ -21,15 +23,17 @@ Game::Game(Host& host_, const FontCache& fonts, std::string data_folder, GameObs
 // Key set 0 is the cursor keys of the title menu, 1 Player1's cluster, 2 the
 // right player's cluster on a Japanese keyboard; neither player has a down key.
 void Game::msxstick_strig_prepare() {
-    constexpr std::int16_t kStick[3][4] = {
-        {38, 39, 40, 37},   // up, right, down, left arrows
-        {68, 67, 0, 88},    // D, C, -, X
-        {187, 191, 0, 190}  // ; / - .
+    using enum KeyCode;
+    constexpr KeyCode kStick[3][4] = {
+        {up, right, down, left},        // the cursor keys
+        {d, c, none, x},                // Player1
+        {semicolon, slash, none, period}  // the right player
     };
     for (int set = 0; set < 3; ++set)
-        for (int key = 0; key < 4; ++key) stick_keys[key][set] = kStick[set][key];
+        for (int key = 0; key < 4; ++key) stick_keys[key][set] = static_cast<std::int16_t>(code_of(kStick[set][key]));
     // Space; the throw keys A and ]; the make keys Z and the ろ key.
-    strig_keys = {32, 65, 221, 90, 226};
+    for (std::size_t trigger = 0; const KeyCode key : {space, a, right_bracket, z, backslash})
+        strig_keys[trigger++] = static_cast<std::int16_t>(code_of(key));
 }
 
 }  // namespace vuro

@@ -5,14 +5,11 @@
 #include <limits>
 #include <utility>
 
+#include "devices/key_codes.h"
+
 namespace vuro {
 
 namespace {
-
-constexpr std::array<std::pair<std::string_view, int>, 11> kKeyNames = {{
-    {"SPACE", 32}, {"ESC", 27}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40},
-    {"SEMICOLON", 187}, {"PERIOD", 190}, {"SLASH", 191}, {"RBRACKET", 221}, {"BACKSLASH", 226},
-}};
 
 constexpr std::array<std::pair<std::string_view, ScriptVerb>, 6> kVerbs = {{
     {"down", ScriptVerb::down}, {"up", ScriptVerb::up}, {"tap", ScriptVerb::tap},
@@ -94,13 +91,13 @@ std::int64_t end_time(const std::vector<ScriptEvent>& events) {
 }  // namespace
 
 std::optional<int> parse_key(std::string_view name) {
-    for (const auto& [key_name, code] : kKeyNames)
-        if (key_name == name) return code;
+    for (const auto& [key, script_name] : kGameKeys)
+        if (script_name == name) return code_of(key);
     if (name.size() == 1 && is_letter_code(name[0])) return name[0];
     if (const auto code = parse_number<int>(name)) {
         if (is_letter_code(*code)) return code;
-        for (const auto& [key_name, known] : kKeyNames)
-            if (known == *code) return code;
+        for (const auto& [key, script_name] : kGameKeys)
+            if (code_of(key) == *code) return code;
     }
     return std::nullopt;
 }

@@ -7,29 +7,29 @@ namespace vuro {
 namespace {
 
 constexpr KeyBinding bindings[] = {
-    {32, SDL_SCANCODE_SPACE},
-    {27, SDL_SCANCODE_ESCAPE},
-    {37, SDL_SCANCODE_LEFT},
-    {38, SDL_SCANCODE_UP},
-    {39, SDL_SCANCODE_RIGHT},
-    {40, SDL_SCANCODE_DOWN},
-    {65, SDL_SCANCODE_A},
-    {67, SDL_SCANCODE_C},
-    {68, SDL_SCANCODE_D},
-    {88, SDL_SCANCODE_X},
-    {90, SDL_SCANCODE_Z},
+    {KeyCode::space, SDL_SCANCODE_SPACE},
+    {KeyCode::escape, SDL_SCANCODE_ESCAPE},
+    {KeyCode::left, SDL_SCANCODE_LEFT},
+    {KeyCode::up, SDL_SCANCODE_UP},
+    {KeyCode::right, SDL_SCANCODE_RIGHT},
+    {KeyCode::down, SDL_SCANCODE_DOWN},
+    {KeyCode::a, SDL_SCANCODE_A},
+    {KeyCode::c, SDL_SCANCODE_C},
+    {KeyCode::d, SDL_SCANCODE_D},
+    {KeyCode::x, SDL_SCANCODE_X},
+    {KeyCode::z, SDL_SCANCODE_Z},
     // The Japanese layout's punctuation keys, by position.
-    {187, SDL_SCANCODE_SEMICOLON},  // ';' right of L
-    {190, SDL_SCANCODE_PERIOD},
-    {191, SDL_SCANCODE_SLASH},
+    {KeyCode::semicolon, SDL_SCANCODE_SEMICOLON},
+    {KeyCode::period, SDL_SCANCODE_PERIOD},
+    {KeyCode::slash, SDL_SCANCODE_SLASH},
     // The right end of the home row: X11 reports the JIS ']' key either way,
     // and a US board has the apostrophe there.
-    {221, SDL_SCANCODE_NONUSHASH},
-    {221, SDL_SCANCODE_BACKSLASH},
-    {221, SDL_SCANCODE_APOSTROPHE},
+    {KeyCode::right_bracket, SDL_SCANCODE_NONUSHASH},
+    {KeyCode::right_bracket, SDL_SCANCODE_BACKSLASH},
+    {KeyCode::right_bracket, SDL_SCANCODE_APOSTROPHE},
     // The right end of the bottom row: JIS 'ro', or Right Shift on US and ISO boards.
-    {226, SDL_SCANCODE_INTERNATIONAL1},
-    {226, SDL_SCANCODE_RSHIFT},
+    {KeyCode::backslash, SDL_SCANCODE_INTERNATIONAL1},
+    {KeyCode::backslash, SDL_SCANCODE_RSHIFT},
 };
 
 }  // namespace

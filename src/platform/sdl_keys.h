@@ -10,10 +10,13 @@
 
 #include <SDL_events.h>
 
+#include "devices/key_codes.h"
+
 namespace vuro {
 
 struct KeyBinding {
-    int key_code;  // Windows virtual-key code, as the game reads it
+    constexpr KeyBinding(KeyCode key, SDL_Scancode position) : key_code(code_of(key)), scancode(position) {}
+    int key_code;  // as the game reads it
     SDL_Scancode scancode;
 };
 

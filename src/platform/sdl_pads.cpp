@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "devices/key_codes.h"
+
 namespace vuro {
 
 namespace {
 
 struct PlayerKeys {
-    int up, left, right, make, throw_ball;
+    KeyCode up, left, right, make, throw_ball;
 };
 
 constexpr PlayerKeys player_keys[2] = {
-    {68, 88, 67, 90, 65},       // D, X, C, Z, A
-    {187, 190, 191, 226, 221},  // the Japanese keyboard's ; . / ろ ]
+    {KeyCode::d, KeyCode::x, KeyCode::c, KeyCode::z, KeyCode::a},
+    {KeyCode::semicolon, KeyCode::period, KeyCode::slash, KeyCode::backslash, KeyCode::right_bracket},
 };
-
-constexpr int escape = 27, space = 32, cursor_left = 37, cursor_up = 38, cursor_right = 39, cursor_down = 40;
 
 enum class Lean { none, up, down, left, right };
 
@@ -69,14 +69,18 @@ KeyCodes pad_key_codes(int player, const PadState& pad) {
     const bool right = pressed(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Lean::right);
     const PlayerKeys& keys = player_keys[player];
     KeyCodes codes;
-    codes.set(keys.up, up).set(cursor_up, up);
-    codes.set(keys.left, left).set(cursor_left, left);
-    codes.set(keys.right, right).set(cursor_right, right);
-    codes.set(cursor_down, down);
-    codes.set(keys.make, pad.buttons[SDL_CONTROLLER_BUTTON_A]);
-    codes.set(keys.throw_ball, pad.buttons[SDL_CONTROLLER_BUTTON_B]);
-    codes.set(space, pad.buttons[SDL_CONTROLLER_BUTTON_START]);
-    codes.set(escape, pad.buttons[SDL_CONTROLLER_BUTTON_BACK]);
+    const auto hold = [&](KeyCode key, bool down) { codes.set(static_cast<std::size_t>(code_of(key)), down); };
+    hold(keys.up, up);
+    hold(KeyCode::up, up);
+    hold(keys.left, left);
+    hold(KeyCode::left, left);
+    hold(keys.right, right);
+    hold(KeyCode::right, right);
+    hold(KeyCode::down, down);
+    hold(keys.make, pad.buttons[SDL_CONTROLLER_BUTTON_A]);
+    hold(keys.throw_ball, pad.buttons[SDL_CONTROLLER_BUTTON_B]);
+    hold(KeyCode::space, pad.buttons[SDL_CONTROLLER_BUTTON_START]);
+    hold(KeyCode::escape, pad.buttons[SDL_CONTROLLER_BUTTON_BACK]);
     return codes;
 }
 
