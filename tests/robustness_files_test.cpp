@@ -1,5 +1,5 @@
 // Damaged data files. Whatever is wrong with the sprite sheet, the game and
-// the replay program stop within a second with status 1 and a message that
+// the replay program stop at once with status 1 and a message that
 // names the file; whatever is wrong with a sound, the alert plays in its
 // place and the next sound plays as it should; whatever is wrong with the
 // icon, the window opens without it.
@@ -71,6 +71,12 @@ std::string bmp_header(std::uint32_t width, std::uint32_t height, bool os2 = fal
     return bytes;
 }
 
+// "At once", in wall time: a damaged file is found out in milliseconds,
+// while the stalls these tests guard against last the script's minute or
+// the whole 10 s guard. The bound leaves room for a machine running the
+// tests on every core at once, where a start alone has taken over a second.
+constexpr double kAtOnceSeconds = 3.0;
+
 // How a run of a program ended.
 struct Ended {
     int status = -1;  // 128 + n when signal n ended it: a crash, or 137 for the 10 s guard
@@ -125,13 +131,13 @@ protected:
         };
     }
 
-    // Both programs end within a second with status 1 and, after the game's
+    // Both programs end at once with status 1 and, after the game's
     // name, `message`; neither has crashed on the way.
     void expect_clear_stop(const std::string& message, const std::string& user = "") {
         for (const auto& [program, ended] : run_both(user)) {
             SCOPED_TRACE(program);
             EXPECT_EQ(ended.status, 1) << ended.errors;
-            EXPECT_LT(ended.seconds, 1.0);
+            EXPECT_LT(ended.seconds, kAtOnceSeconds);
             EXPECT_NE(ended.errors.find("Vurorudeva Rov!!: " + message), std::string::npos) << ended.errors;
             EXPECT_EQ(ended.errors.find("Sanitizer"), std::string::npos) << ended.errors;
         }
@@ -285,7 +291,7 @@ TEST(BadIconTest, ADamagedIconIsLeftOutAndTheWindowOpensAtOnce) {
         SdlHost host(folder.path);
         const Image screen(512, 424);
         host.show_window(screen);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kAtOnceSeconds);
     }
 }
 
