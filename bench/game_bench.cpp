@@ -19,16 +19,16 @@
 
 #include "game/game.h"
 #include "game/startup_failure.h"
+#include "platform/freetype_font.h"
 #include "platform/scripted_host.h"
 #include "platform/sdl_host.h"
-#include "screen/font.h"
 
 namespace vuro {
 namespace {
 
-const FontCache& fonts() {
-    static const FontCache cache;
-    return cache;
+const Font& fonts() {
+    static const FreeTypeFont font{find_font_files()};
+    return font;
 }
 
 std::vector<ScriptEvent> script(std::string_view text) {
@@ -107,7 +107,7 @@ void BM_StartUpInTheWindow(benchmark::State& state) {
     in_a_window(state, [&] {
         for (auto _ : state) {
             StopAtFirstPump host(VURO_DATA_DIR);
-            const FontCache window_fonts;
+            const FreeTypeFont window_fonts{find_font_files()};
             Game game(host, window_fonts, VURO_DATA_DIR);
             try {
                 game.Form_Load();

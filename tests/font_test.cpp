@@ -1,7 +1,12 @@
 // The game's texts in their font: every glyph keeps its ink inside its cell,
-// the 9-point texts come from the 12-dot bitmap font, and texts that end at
-// a panel's edge leave the edge as it was.
+// whatever its source draws, the 9-point texts come from the 12-dot bitmap
+// font, a font file that cannot be read stops the start, and texts that end
+// at a panel's edge leave the edge as it was.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
 
 #include "test_support.h"
 
@@ -109,6 +114,79 @@ TEST(FontTest, ACharacterTheBitmapFontLacksComesFromTheOutlinesInItsCell) {
     const Glyph& glyph = test::fonts().glyph(emoji, 9, false);
     EXPECT_EQ(glyph.width, 12);
     EXPECT_EQ(glyph.height, 12);
+}
+
+// A glyph source that draws every character as the same solid block.
+struct BlockFont : Font {
+    Glyph block;
+    Glyph draw(char32_t, int, bool) const override { return block; }
+};
+
+// The inked pixels of a glyph and the box around them.
+struct Ink {
+    int first_x = 0, last_x = -1, first_y = 0, last_y = -1, pixels = 0;
+    bool operator==(const Ink&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Ink& ink) {
+        return out << "x " << ink.first_x << ".." << ink.last_x << ", y " << ink.first_y << ".."
+                   << ink.last_y << ", " << ink.pixels << " pixels";
+    }
+};
+
+Ink ink_of(const Glyph& glyph) {
+    Ink ink{glyph.width, -1, glyph.height, -1, 0};
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x) {
+            if (!glyph.ink[static_cast<std::size_t>(y) * glyph.width + x]) continue;
+            ink = {std::min(ink.first_x, x), std::max(ink.last_x, x), std::min(ink.first_y, y),
+                   std::max(ink.last_y, y), ink.pixels + 1};
+        }
+    return ink;
+}
+
+TEST(FontTest, InkOverACellsEdgeMovesBackWhereThereIsRoomAndIsCutWhereThereIsNone) {
+    struct Case {
+        int left, top, width, height;  // the block as the source draws it
+        Ink expected;                  // on the 6 × 12 cell of "A" at 9 points
+    };
+    for (const Case& c : {
+             Case{1, 2, 3, 4, {1, 3, 2, 5, 12}},     // inside: left where it is
+             Case{5, 0, 3, 2, {3, 5, 0, 1, 6}},      // over the right edge, room on the left
+             Case{-2, -1, 3, 2, {0, 2, 0, 1, 6}},    // over the left and top edges
+             Case{2, 11, 2, 3, {2, 3, 9, 11, 6}},    // over the bottom edge
+             Case{1, 0, 7, 1, {0, 5, 0, 0, 6}},      // as far left as the room allows, then cut
+             Case{-3, 0, 12, 1, {0, 5, 0, 0, 6}},    // wider than the cell on both sides: cut
+             Case{0, 0, 0, 0, {6, -1, 12, -1, 0}},   // no ink at all
+         }) {
+        SCOPED_TRACE(::testing::Message() << "block at " << c.left << ", " << c.top << " of " << c.width
+                                          << " x " << c.height);
+        BlockFont font;
+        font.block = {c.left, c.top, c.width, c.height,
+                      std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height, 1)};
+        const Glyph& glyph = font.glyph(U'A', 9, false);
+        EXPECT_EQ(glyph.left, 0);
+        EXPECT_EQ(glyph.top, 0);
+        EXPECT_EQ(glyph.width, 6);
+        EXPECT_EQ(glyph.height, 12);
+        EXPECT_EQ(ink_of(glyph), c.expected);
+    }
+}
+
+TEST(FontTest, AFontFileThatCannotBeReadStopsTheStartNamingTheFileAndThePackages) {
+    test::TempFolder folder;
+    const std::string not_a_font = folder.file("shnm6x12ab.pcf.gz");
+    std::ofstream(not_a_font) << "not a font";
+    for (const std::string& file : {not_a_font, folder.file("missing.pcf.gz")}) {
+        SCOPED_TRACE(file);
+        FontFiles files = find_font_files();
+        files.dots[ascii][1] = file;
+        try {
+            FreeTypeFont font{files};
+            ADD_FAILURE() << "the font opened";
+        } catch (const StartupFailure& failure) {
+            EXPECT_NE(failure.message.find(file), std::string::npos) << failure.message;
+            EXPECT_NE(failure.message.find("xfonts-shinonome"), std::string::npos) << failure.message;
+        }
+    }
 }
 
 // The last character of these texts ends on the last column before the

@@ -14,9 +14,9 @@
 
 namespace vuro::test {
 
-const FontCache& fonts() {
-    static const FontCache cache;
-    return cache;
+const FreeTypeFont& fonts() {
+    static const FreeTypeFont font{find_font_files()};
+    return font;
 }
 
 std::vector<ScriptEvent> script(std::string_view text) {

@@ -12,13 +12,13 @@
 
 #include "devices/key_codes.h"
 #include "game/game.h"
+#include "platform/freetype_font.h"
 #include "platform/scripted_host.h"
-#include "screen/font.h"
 
 namespace vuro::test {
 
 // The font is found and opened once for all tests.
-const FontCache& fonts();
+const FreeTypeFont& fonts();
 
 // The events of a script text; throws on a malformed one.
 std::vector<ScriptEvent> script(std::string_view text);

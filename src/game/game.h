@@ -15,7 +15,7 @@
 
 namespace vuro {
 
-class FontCache;
+class Font;
 
 // What the game reports to an onlooker (the replay's trace); the real game
 // leaves it silent.
@@ -69,7 +69,7 @@ constexpr int hud(int Pn) {
 
 class Game : public WindowEvents {
 public:
-    Game(Host& host, const FontCache& fonts, std::string data_folder,
+    Game(Host& host, const Font& fonts, std::string data_folder,
          GameObserver* observer = nullptr);
 
     // ---- Start-up (flow/startup.cpp) ----

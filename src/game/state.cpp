@@ -14,7 +14,7 @@ Colour palette(int n) {
     return kPalette[static_cast<std::size_t>(n)];
 }
 
-Game::Game(Host& host_, const FontCache& fonts, std::string data_folder, GameObserver* observer)
+Game::Game(Host& host_, const Font& fonts, std::string data_folder, GameObserver* observer)
     : host(host_), PicScreen(fonts), PicGrp(fonts), data_folder_(std::move(data_folder)),
       observer_(observer) {
     PicGrp.ForeColor = rgb(255, 255, 255);

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "game/game.h"
+#include "platform/freetype_font.h"
 #include "platform/scripted_host.h"
 #include "platform/trace.h"
-#include "screen/font.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     vuro::ScriptedHost host(std::move(*script), options.start_tick);
     vuro::Trace trace(trace_out.get(), host);
     try {
-        vuro::FontCache fonts;
+        const vuro::FreeTypeFont fonts{vuro::find_font_files()};
         vuro::Game game(host, fonts, options.data_folder, &trace);
         game.Form_Load();
     } catch (const vuro::ProgramEnd& end) {

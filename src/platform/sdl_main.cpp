@@ -7,8 +7,8 @@
 
 #include "game/game.h"
 #include "game/startup_failure.h"
+#include "platform/freetype_font.h"
 #include "platform/sdl_host.h"
-#include "screen/font.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int main() {
         if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) {
             host->log_presents(frame_log);
         }
-        vuro::FontCache fonts;
+        const vuro::FreeTypeFont fonts{vuro::find_font_files()};
         vuro::Game game(*host, fonts, folder);
         game.Form_Load();
     } catch (const vuro::ProgramEnd&) {

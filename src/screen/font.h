@@ -2,14 +2,12 @@
 //
 // Every character takes a fixed cell whatever the face's own advance: half
 // width (one Shift-JIS byte: ASCII and half-width katakana) or full width.
-// The 9-point texts come from a hand-tuned 12-dot bitmap font made for
-// exactly these 6 × 12 and 12 × 12 cells, with a bold face of its own; the
-// 18- and 21-point texts, and any character the bitmap font lacks, come from
-// outlines. Whatever the source, a glyph's ink stays inside its cell.
+// Where the glyphs come from is the platform's business (on the desktop: a
+// 12-dot bitmap font for the 9-point texts, outlines for the rest); whatever
+// the source, a glyph's ink stays inside its cell.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -33,32 +31,23 @@ bool is_half_width(char32_t ch);
 int cell_width(char32_t ch, int points);
 // Decodes one UTF-8 character at `pos` and advances `pos`.
 char32_t next_char(std::string_view text, std::size_t& pos);
-// Width of a text in pixels: the sum of its cells.
-int text_width(std::string_view text, int points);
 
-// The characters the bitmap font draws in place of others it lacks: the
-// full-width tilde "～" is drawn as the JIS wave dash "〜".
-char32_t bitmap_stand_in(char32_t ch);
-
-class FontCache {
+// The glyphs the game prints with. A glyph source draws each character as
+// its face has it; the font puts the ink on exactly the character's cell
+// and keeps the result, so every source obeys the same cell rule.
+class Font {
 public:
-    // Opens the outline face (IPAGothic, found through fontconfig) and the
-    // 12-dot bitmap faces (Shinonome, found in fontconfig's font folders);
-    // throws StartupFailure naming the package to install.
-    FontCache();
-    ~FontCache();
-    FontCache(const FontCache&) = delete;
-    FontCache& operator=(const FontCache&) = delete;
+    virtual ~Font() = default;
 
+    // The glyph of `ch` on its cell: left and top are 0, width and height
+    // the cell's.
     const Glyph& glyph(char32_t ch, int points, bool bold) const;
-    // Whether the 9-point glyph of `ch` comes from the bitmap font (false:
-    // from the outlines, for a character the bitmap font lacks).
-    bool from_bitmap_font(char32_t ch, bool bold) const;
+
+protected:
+    // The glyph as the source draws it; its ink may spill over the cell.
+    virtual Glyph draw(char32_t ch, int points, bool bold) const = 0;
 
 private:
-    struct Faces;
-    Glyph render(char32_t ch, int points, bool bold) const;
-    std::unique_ptr<Faces> faces_;
     mutable std::unordered_map<std::uint64_t, Glyph> cache_;
 };
 

@@ -10,7 +10,7 @@
 
 namespace vuro {
 
-Surface::Surface(const FontCache& fonts) : fonts_(fonts) {}
+Surface::Surface(const Font& fonts) : fonts_(fonts) {}
 
 void Surface::set_size(int width, int height) {
     Image resized(width, height);

@@ -9,7 +9,7 @@
 
 namespace vuro {
 
-class FontCache;
+class Font;
 class Host;
 
 // The shapes of the Line operation.
@@ -20,7 +20,7 @@ enum class RasterOp { SRCCOPY, SRCPAINT };
 
 class Surface {
 public:
-    explicit Surface(const FontCache& fonts);
+    explicit Surface(const Font& fonts);
 
     // Sets the drawing area's size; the retained image keeps what fits and
     // is black elsewhere.
@@ -72,7 +72,7 @@ private:
     void fill_box(int x0, int y0, int x1, int y1, Colour c);
     void draw_segment(int x0, int y0, int x1, int y1, Colour c);
 
-    const FontCache& fonts_;
+    const Font& fonts_;
     Host* shown_on_ = nullptr;
     Image image_;
     Image loaded_;
