@@ -104,7 +104,7 @@ TEST_F(FrameTest, FirstFrameStartsDayOneAndShowsTheSunAtTheTop) {
     const int presents = host().presents();
     play(1);
     EXPECT_EQ(game().frame_count, 1);
-    EXPECT_EQ(game().round_.day, 1);
+    EXPECT_EQ(game().locals.day, 1);
     EXPECT_TRUE(day_panel_shows(1));
     EXPECT_TRUE(shows_cell(game().sun_path[0][0], game().sun_path[0][1], 384, 0));
     EXPECT_EQ(host().presents(), presents + 1);
@@ -121,7 +121,7 @@ TEST_F(FrameTest, SunMovesEveryTwentyFramesOnTheOtherRowWhileLowAndIdleFramesSho
         const int k = (n - 1) / 20;  // the place the sun took in this frame
         if ((n - 1) % 20 != 0) return;
         const bool low = k >= 16 && k <= 45;
-        EXPECT_EQ(game().round_.sun_low, low ? -1 : 0) << "place " << k;
+        EXPECT_EQ(game().locals.sun_low, low ? -1 : 0) << "place " << k;
         EXPECT_TRUE(shows_cell(game().sun_path[k][0], game().sun_path[k][1], 384 + 32 * (k % 2),
                                low ? 32 : 0))
             << "place " << k;
@@ -149,8 +149,8 @@ TEST_F(FrameTest, TimeUpAfterThreeDaysGoesToTheLargerTerritoryUnlessSomeoneFalls
         std::vector<int> new_days;
         int day = 0;
         play(5000, [&](int n) {
-            if (game().round_.day != day) new_days.push_back(n);
-            day = game().round_.day;
+            if (game().locals.day != day) new_days.push_back(n);
+            day = game().locals.day;
             if (n == 3600 && c.ring_out_in_the_last_frame) {
                 game().players[0].x = 20;
                 game().players[0].knockback = 1;
@@ -158,7 +158,7 @@ TEST_F(FrameTest, TimeUpAfterThreeDaysGoesToTheLargerTerritoryUnlessSomeoneFalls
         });
         EXPECT_EQ(frames_played(), 3601);
         EXPECT_EQ(new_days, (std::vector<int>{1, 1201, 2401}));
-        EXPECT_EQ(game().round_.day, 3);
+        EXPECT_EQ(game().locals.day, 3);
         EXPECT_TRUE(day_panel_shows(3)) << "repainted at time-up";
         EXPECT_EQ(game().round_result, c.result);
         EXPECT_EQ(game().winner, c.winner);
@@ -175,7 +175,7 @@ TEST_F(FrameTest, ThrowKeyWinsOverAStepAndAMakePressWhoseKeyIsStillRemembered) {
         if (n == 1) {
             EXPECT_EQ(game().players[0].throw_timer, 3);
             EXPECT_EQ(game().players[0].x, 224) << "no step";
-            EXPECT_EQ(game().round_.make_key_prev[0], -1);
+            EXPECT_EQ(game().locals.make_key_prev[0], -1);
             host().key_up(kThrow1);
             host().key_up(kLeft1);
         }

@@ -8,7 +8,7 @@ namespace vuro {
 // One group per direction 1..8: the states of the up, right, down and left keys.
 constexpr std::string_view kDirectionPatterns = "1000 1100 0100 0110 0010 0011 0001 1001";
 
-std::uint8_t Game::msxstick(const std::uint8_t& dn) {
+std::uint8_t Game::msxstick(std::uint8_t dn) {
     char keys[4];
     for (int i = 0; i < 4; ++i) keys[i] = host.read_key(stick_keys[i][dn]) ? '1' : '0';
     // Every group starts five characters after the one before; any other
@@ -17,7 +17,7 @@ std::uint8_t Game::msxstick(const std::uint8_t& dn) {
     return found == std::string_view::npos ? 0 : static_cast<std::uint8_t>(found / 5 + 1);
 }
 
-std::int16_t Game::msxstrig(const std::uint8_t& Tn) { return host.read_key(strig_keys[Tn]) ? -1 : 0; }
+std::int16_t Game::msxstrig(std::uint8_t Tn) { return host.read_key(strig_keys[Tn]) ? -1 : 0; }
 
 // Reads every key of the game once, so that presses made before now are forgotten.
 void Game::keybuffer_clear() {

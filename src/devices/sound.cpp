@@ -9,7 +9,7 @@ namespace vuro {
 // path separator.
 constexpr std::array<const char*, 2> kSoundFiles = {"/tundra_hit.wav", "/tundra_fall.wav"};
 
-void Game::sound(const std::uint8_t& Sn) {
+void Game::sound(std::uint8_t Sn) {
     if (Sn >= kSoundFiles.size()) return;
     host.play_wav(data_folder_ + kSoundFiles[Sn]);
     if (observer_) observer_->sound_started(Sn);

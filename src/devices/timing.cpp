@@ -10,7 +10,7 @@ std::int32_t Game::GetTickCount() { return static_cast<std::int32_t>(host.tick_c
 // Returns when Wt milliseconds have passed since the tick Bt, letting the
 // window handle its events meanwhile. The tick is read before any event is
 // handled, so a wait whose time is already up handles none.
-void Game::wait(const std::int32_t& Bt, const std::int32_t& Wt) {
+void Game::wait(std::int32_t Bt, std::int32_t Wt) {
     for (;;) {
         // The counter wraps around: the difference is taken on 32 bits.
         const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetTickCount()) -

@@ -47,7 +47,7 @@ void Game::game_start() {
         player.melt_timer = 0;
         player.bladder = 0;
     }
-    round_result = 0;
+    round_result = RoundResult::playing;
     border_x = players[1].x;
     frame_count = 0;
     keybuffer_clear();

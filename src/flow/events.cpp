@@ -6,9 +6,9 @@ namespace vuro {
 void Game::Form_KeyDown(int key_code) {
     if (!key_preview || key_code != 27) return;
     if (in_game == 0) quit_sequence();  // never returns
-    if (pause_flag == -1) {
-        pause_flag = 0;
-        round_result = 10;
+    if (pause_flag == Flag::on) {
+        pause_flag = Flag::off;
+        round_result = RoundResult::aborted;
     }
 }
 

@@ -15,10 +15,10 @@ constexpr std::u32string_view kReasons = U"　占領　　場外　時間切れ 
 }  // namespace
 
 void Game::gameset() {
-    if (round_result == 10) return;  // aborted: nothing to show, nothing won
-    if (round_result == 2 || round_result == 4) {
+    if (round_result == RoundResult::aborted) return;  // nothing to show, nothing won
+    if (round_result == RoundResult::ring_out || round_result == RoundResult::double_ring_out) {
         fall_into_drop();
-    } else if (winner < 2) {
+    } else if (winner != kNobody) {
         const int loser = 1 - winner;
         BitBlt(PicScreen, players[loser].x, 300, 32, 32, PicGrp, 192, 32 * loser, RasterOp::SRCCOPY);
         PicScreen.Refresh();
@@ -26,7 +26,7 @@ void Game::gameset() {
 
     panel(172, 174, 167, 38);
     panel(174, 166, 163, 14);
-    if (winner == 2) {
+    if (winner == kNobody) {
         lprint(235, 168, "引き分け");
     } else {
         count_win();
@@ -41,11 +41,11 @@ void Game::gameset() {
     panel(178, 182, 155, 28);
     PicScreen.ForeColor = palette(9 + 3 * winner);
     PicScreen.FontSize = 18;
-    PicScreen.FontBold = -1;
+    PicScreen.FontBold = Flag::on;
     TextBuffer reason;
-    reason << "- " << kReasons.substr(4 * round_result - 4, round_result == 4 ? 5 : 4) << " -";
+    reason << "- " << kReasons.substr(4 * round_result - 4, round_result == RoundResult::double_ring_out ? 5 : 4) << " -";
     lprint(180, 184, reason);
-    PicScreen.FontBold = 0;
+    PicScreen.FontBold = Flag::off;
     PicScreen.FontSize = 9;
     PicScreen.ForeColor = palette(0);
     panel(166, 245, 179, 14);
@@ -55,7 +55,7 @@ void Game::gameset() {
 // An occupation counts two while the winner has fewer than two wins.
 void Game::count_win() {
     std::uint8_t& wins = players[winner].wins;
-    wins += round_result == 1 && wins < 2 ? 2 : 1;
+    wins += round_result == RoundResult::occupation && wins < 2 ? 2 : 1;
 }
 
 // The loser (or both, in a double ring-out, the right player first) drops
@@ -65,7 +65,7 @@ void Game::fall_into_drop() {
     for (int k = 0; k <= 23; ++k) {
         const std::int16_t fall_prev_y = fall_y;
         fall_y += k >= 16 && k <= 19 ? -4 : 4;
-        for (int w = winner == 2 ? 0 : winner; w <= (winner == 2 ? 1 : winner); ++w) {
+        for (int w = winner == kNobody ? 0 : winner; w <= (winner == kNobody ? 1 : winner); ++w) {
             const int loser = 1 - w;
             const int drop_x = 480 * loser;
             PicScreen.Line(k == 0 ? players[loser].x : drop_x, fall_prev_y, 31, 31, palette(0),

@@ -84,7 +84,7 @@ void Game::match_loop() {
             if (observer_) observer_->round_ended(*this);
         }
         if (players[0].wins < 3 && players[1].wins < 3) match_phase = 0;
-        if (round_result == 10) match_phase = 2;
+        if (round_result == RoundResult::aborted) match_phase = 2;
     }
 }
 
@@ -93,8 +93,8 @@ void Game::match_loop() {
 void Game::space_press() {
     for (int s = 0; s <= 2; ++s) {
         for (;;) {
-            const bool still_held = msxstrig(0) == -1 && s != 1;
-            const bool not_yet_pressed = msxstrig(0) == 0 && s == 1;
+            const bool still_held = msxstrig(0) == Flag::on && s != 1;
+            const bool not_yet_pressed = msxstrig(0) == Flag::off && s == 1;
             if (!still_held && !not_yet_pressed) break;
             if (match_phase == 0 && s == 1) choose_opponent();
             pump_events();
@@ -106,9 +106,9 @@ void Game::space_press() {
 // reprints the name and waits, so a held key steps once per 200 ms.
 void Game::choose_opponent() {
     stick_dir = msxstick(0);
-    if (stick_dir == 0) return;
-    if (stick_dir == 3) cpu_level = cpu_level < 5 ? cpu_level + 1 : 0;
-    if (stick_dir == 7) cpu_level = cpu_level > 0 ? cpu_level - 1 : 5;
+    if (stick_dir == Direction::none) return;
+    if (stick_dir == Direction::right) cpu_level = cpu_level < 5 ? cpu_level + 1 : 0;
+    if (stick_dir == Direction::left) cpu_level = cpu_level > 0 ? cpu_level - 1 : 5;
     // The whole 42 × 12 name field is wiped: the font draws on the cells'
     // last row and column too, which a smaller box would leave behind.
     PicScreen.Line(269, 227, 41, 11, palette(7), LineShape::box_fill);

@@ -12,7 +12,7 @@ constexpr Colour kOrange = rgb(255, 187, 0);
 
 // One step up; at a full bladder, one blink instead: the gauge's inside is
 // inverted by exclusive-or, and the next call puts it back.
-void Game::urine_increase(const std::uint8_t& Pn) {
+void Game::urine_increase(std::uint8_t Pn) {
     Player& player = players[Pn];
     const int h = hud(Pn);
     if (player.bladder < 28) {
@@ -26,7 +26,7 @@ void Game::urine_increase(const std::uint8_t& Pn) {
     PicScreen.DrawMode = 13;
 }
 
-void Game::WC_time(const std::uint8_t& Pn) {
+void Game::WC_time(std::uint8_t Pn) {
     Player& player = players[Pn];
     if (player.bladder == 0) return;
     const int h = hud(Pn);

@@ -13,24 +13,24 @@ constexpr int kFramesPerDay = 1200;
 }  // namespace
 
 void Game::game_main() {
-    pause_flag = 0;
+    pause_flag = Flag::off;
     PicScreen.FontSize = 21;
-    PicScreen.FontBold = -1;
-    round_ = {};
+    PicScreen.FontBold = Flag::on;
+    locals = {};
     // A result set during a frame takes effect when the frame ends.
-    while (round_result == 0) {
+    while (round_result == RoundResult::playing) {
         const std::int32_t base_tick = GetTickCount();
-        round_.drawn = 0;
+        locals.drawn = 0;
         if (frame_count % kFramesPerSunPlace == 0) round_clock();
         frame_count = static_cast<std::int16_t>((frame_count + 1) % kFramesPerDay);
         for (std::uint8_t i = 0; i < 2; ++i) player_turn(i);
-        if (round_.drawn) PicScreen.Refresh();
+        if (locals.drawn) PicScreen.Refresh();
         wait(base_tick, 50);
         if (observer_) observer_->frame_ended(*this, base_tick);
         pause_flag = msxstrig(0);
-        if (pause_flag == -1) pause();
+        if (pause_flag == Flag::on) pause();
     }
-    PicScreen.FontBold = 0;
+    PicScreen.FontBold = Flag::off;
     PicScreen.FontSize = 9;
 }
 
@@ -38,14 +38,14 @@ void Game::game_main() {
 // counts on, and the fourth day never comes: time is up.
 void Game::round_clock() {
     if (frame_count == 0) {
-        if (round_.day == 3) {
-            winner = border_x > 256 ? 0 : border_x < 256 ? 1 : 2;
-            round_result = 3;
+        if (locals.day == 3) {
+            winner = border_x > 256 ? 0 : border_x < 256 ? 1 : kNobody;
+            round_result = RoundResult::time_up;
         } else {
-            ++round_.day;
+            ++locals.day;
         }
         PicScreen.Line(220, 10, 70, 28, palette(7), LineShape::box_fill);
-        char day_text[8] = {static_cast<char>('0' + round_.day)};
+        char day_text[8] = {static_cast<char>('0' + locals.day)};
         std::memcpy(day_text + 1, "日目", sizeof("日目"));
         lprint(220, 10, day_text);
     }
@@ -53,71 +53,74 @@ void Game::round_clock() {
     const int previous = k == 0 ? 59 : k - 1;
     PicScreen.Line(sun_path[previous][0], sun_path[previous][1], 31, 31, palette(0),
                    LineShape::box_fill);
-    round_.sun_low = k >= 16 && k <= 45 ? -1 : 0;
+    locals.sun_low = k >= 16 && k <= 45 ? Flag::on : Flag::off;
     BitBlt(PicScreen, sun_path[k][0], sun_path[k][1], 32, 32, PicGrp, 384 + 32 * (k % 2),
-           round_.sun_low ? 32 : 0, RasterOp::SRCCOPY);
-    round_.drawn = 1;
+           locals.sun_low ? 32 : 0, RasterOp::SRCCOPY);
+    locals.drawn = 1;
 }
 
 // Balls in flight; then knock-back, a throw under way or the player's input;
 // then melting and the bladder.
 void Game::player_turn(std::uint8_t i) {
     Player& player = players[i];
-    round_.active = 0;
+    locals.active = Flag::off;
     if (player.slots_text() != "000") {
         snowball_fly(i);
-        round_.drawn = 1;
+        locals.drawn = 1;
     }
     if (player.knockback > 0) {
         --player.knockback;
-        stick_dir = static_cast<std::uint8_t>(7 - 4 * i);  // backward
+        stick_dir = i == 0 ? Direction::left : Direction::right;  // backward
         player_move(i);
         if (player.knockback == 0) keybuffer_clear();
-        round_.drawn = 1;
+        locals.drawn = 1;
     } else if (player.throw_timer > 0) {
         snowball_throw(i);
-        round_.active = -1;
-        round_.drawn = 1;
+        locals.active = Flag::on;
+        locals.drawn = 1;
     } else {
         input_turn(i);
     }
     player.melt_timer = (player.melt_timer + 1) % 10;
     if (player.melt_timer == 0) snowball_melt(i);
     // Faster while the sun is low and with three balls in hand, slower while busy.
-    round_.bladder_period = static_cast<std::uint8_t>(
-        20 - 10 * (round_.sun_low == -1) + 10 * (round_.active == -1) - 4 * (player.stock == 3));
-    if (frame_count % round_.bladder_period == 0) urine_increase(i);
+    locals.bladder_period = static_cast<std::uint8_t>(
+        20 - 10 * (locals.sun_low == Flag::on) + 10 * (locals.active == Flag::on) - 4 * (player.stock == 3));
+    if (frame_count % locals.bladder_period == 0) urine_increase(i);
 }
 
 void Game::input_turn(std::uint8_t i) {
     Player& player = players[i];
-    const std::int16_t make_before = round_.make_key_prev[i];
+    const std::int16_t make_before = locals.make_key_prev[i];
     std::int16_t throw_input = 0;
     if (cpu_level > 0 && i == 1) {
         const std::uint8_t action = cpu_thinking();
-        stick_dir = action == 2 ? 1 : action == 3 ? 3 : action == 4 ? 7 : 0;
-        throw_input = action == 5 ? -1 : 0;
-        round_.make_key_prev[1] = action == 1 || action == 2 ? -1 : 0;
+        stick_dir = action == CpuAction::relieve        ? Direction::up
+                    : action == CpuAction::step_back    ? Direction::right
+                    : action == CpuAction::step_forward ? Direction::left
+                                                        : Direction::none;
+        throw_input = action == CpuAction::throw_ball ? Flag::on : Flag::off;
+        locals.make_key_prev[1] = action == CpuAction::make || action == CpuAction::relieve ? Flag::on : Flag::off;
     } else {
         stick_dir = msxstick(static_cast<std::uint8_t>(i + 1));
         throw_input = msxstrig(static_cast<std::uint8_t>(i + 1));
-        round_.make_key_prev[i] = msxstrig(static_cast<std::uint8_t>(i + 3));
+        locals.make_key_prev[i] = msxstrig(static_cast<std::uint8_t>(i + 3));
     }
 
-    if (throw_input == -1) {
+    if (throw_input == Flag::on) {
         snowball_throw(i);
-    } else if (stick_dir == 3 || stick_dir == 7) {
+    } else if (stick_dir == Direction::right || stick_dir == Direction::left) {
         player_move(i);
-        round_.active = -1;
-        round_.drawn = 1;
-    } else if (round_.make_key_prev[i] == -1 && make_before == 0) {
+        locals.active = Flag::on;
+        locals.drawn = 1;
+    } else if (locals.make_key_prev[i] == Flag::on && make_before == Flag::off) {
         // The make key counts only when freshly pressed; up with it relieves.
-        if (stick_dir == 1) {
+        if (stick_dir == Direction::up) {
             WC_time(i);
         } else {
             snowball_make(i);
             player.melt_timer = 0;
-            round_.active = -1;
+            locals.active = Flag::on;
         }
     }
 }
@@ -129,25 +132,25 @@ void Game::pause() {
     panel(207, 229, 97, 14);
     PicScreen.FontSize = 9;
     lprint(209, 231, ">>> ポーズ <<<");
-    PicScreen.FontBold = 0;
+    PicScreen.FontBold = Flag::off;
     panel(181, 245, 73, 14);
     lprint(183, 247, "再開:[SPACE]");
     panel(257, 245, 73, 14);
     lprint(259, 247, " 中断:[ESC]");
-    PicScreen.FontBold = -1;
+    PicScreen.FontBold = Flag::on;
     PicScreen.FontSize = 21;
 
     beep();
-    while (msxstrig(0) == -1) pump_events();
+    while (msxstrig(0) == Flag::on) pump_events();
     beep();
     for (;;) {
         msxstrig(0);  // the loop's own reading of the key, not used
-        if (pause_flag != -1) break;
-        pause_flag = msxstrig(0) == 0 ? -1 : 0;
+        if (pause_flag != Flag::on) break;
+        pause_flag = msxstrig(0) == Flag::off ? Flag::on : Flag::off;
         pump_events();
     }
     beep();
-    while (msxstrig(0) == -1) pump_events();
+    while (msxstrig(0) == Flag::on) pump_events();
 
     PicScreen.Line(179, 229, 153, 32, palette(0), LineShape::box_fill);
     keybuffer_clear();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "game/startup_failure.h"
+#include "game/state.h"
 #include "platform/host.h"
 #include "screen/surface.h"
 
@@ -31,34 +32,6 @@ public:
     virtual void beeped() {}
 };
 
-struct Player {
-    std::int16_t x = 0;
-    std::uint8_t anim = 0;
-    std::uint8_t throw_timer = 0;
-    std::uint8_t knockback = 0;
-    std::uint8_t make_progress = 0;
-    std::uint8_t melt_timer = 0;
-    std::uint8_t stock = 0;
-    std::array<char, 4> slots{};  // three "0"/"1" characters; empty before the first round
-    std::array<std::int16_t, 3> ball_x{};
-    std::array<std::int16_t, 3> ball_y{};
-    std::array<std::uint8_t, 3> ball_step{};
-    std::uint8_t bladder = 0;
-    std::uint8_t wins = 0;
-
-    std::string_view slots_text() const { return {slots.data(), 3}; }
-};
-
-// The frame loop's own variables, which live for one round.
-struct RoundLocals {
-    std::uint8_t day = 0;
-    std::int16_t sun_low = 0;
-    std::array<std::int16_t, 2> make_key_prev{};
-    std::uint8_t drawn = 0;
-    std::int16_t active = 0;
-    std::uint8_t bladder_period = 0;
-};
-
 // Palette colour n of the game's 16-colour table.
 Colour palette(int n);
 
@@ -67,7 +40,9 @@ constexpr int hud(int Pn) {
     return 355 * Pn;
 }
 
-class Game : public WindowEvents {
+// The game object: its state (a plain value, GameState) and the procedures
+// that act on it, which read and write that state directly.
+class Game : public WindowEvents, public GameState {
 public:
     Game(Host& host, const Font& fonts, std::string data_folder,
          GameObserver* observer = nullptr);
@@ -92,29 +67,29 @@ public:
 
     // ---- The round (game/) ----
     void game_main();
-    void player_move(const std::uint8_t& Pn);
-    void snowball_make(const std::uint8_t& Pn);
-    void snowball_throw(const std::uint8_t& Pn);
-    void snowball_fly(const std::uint8_t& Pn);
-    void snowball_melt(const std::uint8_t& Pn);
-    void urine_increase(const std::uint8_t& Pn);
-    void WC_time(const std::uint8_t& Pn);
+    void player_move(std::uint8_t Pn);
+    void snowball_make(std::uint8_t Pn);
+    void snowball_throw(std::uint8_t Pn);
+    void snowball_fly(std::uint8_t Pn);
+    void snowball_melt(std::uint8_t Pn);
+    void urine_increase(std::uint8_t Pn);
+    void WC_time(std::uint8_t Pn);
     std::uint8_t cpu_thinking();
     void cpu_pace_set();
 
     // ---- Drawing procedures (screen/procedures.cpp) ----
-    void msxcopy(const float& Sx, const float& Sy, const float& Ex, const float& Ey, Surface& Ob1,
-                 const float& Ox, const float& Oy);
-    void lprint(const std::int16_t& Ix, const std::int16_t& Iy, std::string_view Lpl);
-    void panel(const std::int16_t& Ix, const std::int16_t& Iy, const std::int16_t& Sx,
-               const std::int16_t& Sy);
+    void msxcopy(float Sx, float Sy, float Ex, float Ey, Surface& Ob1,
+                 float Ox, float Oy);
+    void lprint(std::int16_t Ix, std::int16_t Iy, std::string_view Lpl);
+    void panel(std::int16_t Ix, std::int16_t Iy, std::int16_t Sx,
+               std::int16_t Sy);
 
     // ---- Keys, waiting, sound (devices/) ----
-    std::uint8_t msxstick(const std::uint8_t& dn);
-    std::int16_t msxstrig(const std::uint8_t& Tn);
+    std::uint8_t msxstick(std::uint8_t dn);
+    std::int16_t msxstrig(std::uint8_t Tn);
     void keybuffer_clear();
-    void wait(const std::int32_t& Bt, const std::int32_t& Wt);
-    void sound(const std::uint8_t& Sn);
+    void wait(std::int32_t Bt, std::int32_t Wt);
+    void sound(std::uint8_t Sn);
     void beep();
     std::int32_t GetTickCount();
     void pump_events();  // lets the window handle its pending events
@@ -128,29 +103,15 @@ public:
     Surface PicGrp;
     bool key_preview = true;  // key presses reach Form_KeyDown while on
 
-    // ---- Game state ----
-    std::array<Player, 2> players{};
+    // ---- Fixed tables, filled at start-up ----
     std::array<std::array<std::int16_t, 3>, 4> stick_keys{};  // (direction key, key set)
     std::array<std::int16_t, 5> strig_keys{};
     std::array<std::array<std::int16_t, 2>, 60> sun_path{};  // (position, 0 = x / 1 = y)
     float pi = 0;
-    std::uint8_t cpu_level = 0;
-    std::uint8_t in_game = 0;
-    std::uint8_t round_result = 0;
-    std::uint8_t winner = 0;
-    std::array<std::uint8_t, 2> cpu_pace{};
-    std::int16_t border_x = 0;
-    std::uint8_t stick_dir = 0;
-    std::int16_t frame_count = 0;
-    std::int16_t pause_flag = 0;
-    std::uint8_t match_phase = 0;
-    RoundLocals round_;
 
-    // Kept by cpu_thinking and snowball_fly from call to call, never reset.
-    std::uint8_t cpu_action = 0;
-    std::uint8_t cpu_mode = 0;
-    std::array<std::array<std::int16_t, 2>, 3> ball_prev_x{};  // (ball, player)
-    std::array<std::array<std::int16_t, 2>, 3> ball_prev_y{};
+    // ---- The state, as one value ----
+    GameState& state() { return *this; }
+    const GameState& state() const { return *this; }
 
 private:
     void load_sprite_sheet();

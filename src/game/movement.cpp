@@ -4,18 +4,18 @@
 
 namespace vuro {
 
-void Game::player_move(const std::uint8_t& Pn) {
+void Game::player_move(std::uint8_t Pn) {
     Player& player = players[Pn];
     const Player& opponent = players[1 - Pn];
     PicScreen.Line(player.x, 300, 31, 31, 0, LineShape::box_fill);
 
     // Forward (toward the opponent) only while a gap is left; back always.
     if (Pn == 0) {
-        if (stick_dir == 7) player.x -= 4;
-        if (stick_dir == 3 && player.x < opponent.x - 32) player.x += 4;
+        if (stick_dir == Direction::left) player.x -= 4;
+        if (stick_dir == Direction::right && player.x < opponent.x - 32) player.x += 4;
     } else {
-        if (stick_dir == 3) player.x += 4;
-        if (stick_dir == 7 && player.x > opponent.x + 32) player.x -= 4;
+        if (stick_dir == Direction::right) player.x += 4;
+        if (stick_dir == Direction::left && player.x > opponent.x + 32) player.x -= 4;
     }
 
     player.anim = 1 - player.anim;
@@ -36,16 +36,16 @@ void Game::player_move(const std::uint8_t& Pn) {
 
     if (border_x == 416 - 320 * Pn) {
         winner = Pn;
-        round_result = 1;
+        round_result = RoundResult::occupation;
     }
     if (player.x == 16 + 448 * Pn) {
         // The other player went out earlier in this frame: both are out.
-        if (round_result == 2) {
-            winner = 2;
-            round_result = 4;
+        if (round_result == RoundResult::ring_out) {
+            winner = kNobody;
+            round_result = RoundResult::double_ring_out;
         } else {
             winner = 1 - Pn;
-            round_result = 2;
+            round_result = RoundResult::ring_out;
         }
     }
 }

@@ -10,7 +10,7 @@ constexpr int kSplashCellX = 320;
 
 }  // namespace
 
-void Game::snowball_make(const std::uint8_t& Pn) {
+void Game::snowball_make(std::uint8_t Pn) {
     Player& player = players[Pn];
     if (player.stock >= 3 || player.bladder >= 28) return;
     const int h = hud(Pn);
@@ -32,7 +32,7 @@ void Game::snowball_make(const std::uint8_t& Pn) {
 
 // Asked with throw_timer 0: starts the throw if the player may. Then two
 // frames of wind-up poses, and the release in the third.
-void Game::snowball_throw(const std::uint8_t& Pn) {
+void Game::snowball_throw(std::uint8_t Pn) {
     Player& player = players[Pn];
     if (player.throw_timer == 0) {
         if (player.slots_text() != "111" && player.stock > 0 && player.bladder < 28)
@@ -56,7 +56,7 @@ void Game::snowball_throw(const std::uint8_t& Pn) {
     player.throw_timer = 0;
 }
 
-void Game::snowball_fly(const std::uint8_t& Pn) {
+void Game::snowball_fly(std::uint8_t Pn) {
     Player& player = players[Pn];
     for (std::size_t k = 0; k < 3; ++k)
         if (player.slots[k] == '1') fly_ball(Pn, k);
@@ -113,7 +113,7 @@ void Game::fly_ball(std::uint8_t Pn, std::size_t k) {
     if (step < 18) ball_y += step - 9;  // up 8, 7, ... 1, level, down 1, ... 8
 }
 
-void Game::snowball_melt(const std::uint8_t& Pn) {
+void Game::snowball_melt(std::uint8_t Pn) {
     Player& player = players[Pn];
     if (player.make_progress == 0) return;
     PicScreen.Line(28 + 9 * player.make_progress + hud(Pn), 188, 7, 15, palette(0),

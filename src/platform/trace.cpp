@@ -29,7 +29,7 @@ void Trace::frame_ended(const Game& game, std::int32_t base_tick) {
                  "{\"ev\":\"frame\",\"t\":%lld,\"frame_count\":%d,\"day\":%d,\"round_result\":%d,"
                  "\"winner\":%d,\"border_x\":%d,\"cpu_action\":%d,\"cpu_mode\":%d,\"p\":[",
                  static_cast<long long>(clock_.ms_at(static_cast<std::uint32_t>(base_tick))),
-                 game.frame_count, game.round_.day, game.round_result, game.winner, game.border_x,
+                 game.frame_count, game.locals.day, game.round_result, game.winner, game.border_x,
                  game.cpu_action, game.cpu_mode);
     write_player(out_, game.players[0]);
     std::fputc(',', out_);

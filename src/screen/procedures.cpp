@@ -15,8 +15,8 @@ int whole(float value) { return static_cast<int>(std::lrint(value)); }
 // Copies pixel by pixel, rows from Sy toward Ey and in each row from Sx toward
 // Ex, so a copy one pixel ahead of its source smears the first pixel along:
 // the loading screen, the ground tiles and the title rely on that.
-void Game::msxcopy(const float& Sx, const float& Sy, const float& Ex, const float& Ey,
-                   Surface& Ob1, const float& Ox, const float& Oy) {
+void Game::msxcopy(float Sx, float Sy, float Ex, float Ey,
+                   Surface& Ob1, float Ox, float Oy) {
     const int ny = whole(Ey - Sy), row_step = Sy > Ey ? -1 : 1;
     const int nx = whole(Ex - Sx), column_step = Sx > Ex ? -1 : 1;
     Image& image = Ob1.pixels_for_copy();
@@ -31,15 +31,15 @@ void Game::msxcopy(const float& Sx, const float& Sy, const float& Ex, const floa
     ++image.revision;
 }
 
-void Game::lprint(const std::int16_t& Ix, const std::int16_t& Iy, std::string_view Lpl) {
+void Game::lprint(std::int16_t Ix, std::int16_t Iy, std::string_view Lpl) {
     PicScreen.CurrentX = Ix;
     PicScreen.CurrentY = Iy;
     PicScreen.Print(Lpl);
 }
 
 // A raised grey panel: white top and left edges, dark grey right and bottom.
-void Game::panel(const std::int16_t& Ix, const std::int16_t& Iy, const std::int16_t& Sx,
-                 const std::int16_t& Sy) {
+void Game::panel(std::int16_t Ix, std::int16_t Iy, std::int16_t Sx,
+                 std::int16_t Sy) {
     PicScreen.Line(Ix, Iy, Sx, Sy, palette(15), LineShape::box);
     PicScreen.Line(Ix + Sx, Iy, 0, Sy, palette(8));
     PicScreen.LineStep(-Sx, 0, palette(8));
