@@ -12,7 +12,7 @@ packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils libx11-dev openbox
   clang libclang-rt-14-dev python3
 )
 

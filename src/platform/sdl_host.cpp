@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <poll.h>
+
+#include <SDL_syswm.h>
+
 #include "game/startup_failure.h"
 #include "platform/bitmap_file.h"
 #include "platform/sdl_keys.h"
@@ -62,6 +66,17 @@ std::string start_video() {
         return "only SDL's " + driver + " driver";
     }
     return {};
+}
+
+// The socket of the X server connection that brings the window its events,
+// or -1 when the window is not on X11.
+int x_connection_of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return -1;
+    }
+    return ConnectionNumber(info.info.x11.display);
 }
 
 Uint32 black_in(const SDL_Surface& surface) {
@@ -180,6 +195,7 @@ void SdlHost::show_window(const Image& screen) {
     // Keys go straight to the game, not through an input method.
     SDL_StopTextInput();
     SDL_ShowWindow(window_.get());
+    x_connection_ = x_connection_of(window_.get());
     screen_ = &screen;
     present();
 }
@@ -372,10 +388,31 @@ void SdlHost::take_news() {
 void SdlHost::wait_for_event_until(Clock::time_point deadline) {
     constexpr auto early = std::chrono::milliseconds(2);
     const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - early);
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(0, sdl_wait.count()))) == 1) {
+    if (wait_for_event(static_cast<int>(std::max<std::int64_t>(0, sdl_wait.count())))) {
         return;
     }
     std::this_thread::sleep_until(deadline);
+}
+
+// True when an event (or a signal) ended the wait. On X11 the host sleeps on
+// the X connection itself: SDL 2.26's own wait there queues the events that
+// woke it and, for each, sends the window a wake-up message over a second
+// connection to the X server. Nothing orders that message after this
+// connection's requests, so when the event was the close request the server
+// may destroy the window first and fail the message, and Xlib ends the
+// program with status 1 as SDL_Quit closes the second connection.
+bool SdlHost::wait_for_event(int timeout_ms) {
+    if (x_connection_ < 0) {
+        return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1;
+    }
+    // Takes in what the X library has read already, which the socket no
+    // longer shows.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        return true;
+    }
+    pollfd connection{x_connection_, POLLIN, 0};
+    return poll(&connection, 1, timeout_ms) != 0;  // an interrupt too: SDL makes it a close request
 }
 
 void SdlHost::handle(const SDL_Event& event, WindowEvents& handler) {

@@ -86,6 +86,7 @@ private:
     void show_if_changed();
     std::uint64_t ticks_since_start() const;
     void wait_for_event_until(Clock::time_point deadline);
+    bool wait_for_event(int timeout_ms);
     void take_news();
     void take_input_events();
     void note_input(const SDL_Event& event);
@@ -102,6 +103,7 @@ private:
     std::uint64_t news_taken_at_ = UINT64_MAX;        // the tick of SDL's last look at the desktop
 
     std::unique_ptr<SDL_Window, Destroyer<SDL_DestroyWindow>> window_;
+    int x_connection_ = -1;  // the X server's socket the window's events come on; -1 off X11
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
     std::uint64_t shown_revision_ = 0;
     int screen_left_ = screen_rest_left;
