@@ -25,11 +25,11 @@ struct ProceduresTest : ::testing::Test {
 
 TEST_F(ProceduresTest, MsxcopyAheadOfItsSourceSmearsAndBehindItShiftsExactly) {
     put_row({10, 20, 30, 40});
-    run.game.msxcopy(0, 0, 2, 0, screen(), 1, 0);
+    msxcopy(0, 0, 2, 0, screen(), 1, 0);
     EXPECT_EQ(row(4), (std::vector<Colour>{10, 10, 10, 10}));
 
     put_row({10, 20, 30, 40});
-    run.game.msxcopy(2, 0, 0, 0, screen(), 3, 0);
+    msxcopy(2, 0, 0, 0, screen(), 3, 0);
     EXPECT_EQ(row(4), (std::vector<Colour>{10, 10, 20, 30}));
 }
 
@@ -37,20 +37,20 @@ TEST_F(ProceduresTest, MsxcopyOfOneRowDownRepeatsTheFirstRow) {
     put_row({1, 2, 3}, 0);
     put_row({4, 5, 6}, 1);
     put_row({7, 8, 9}, 2);
-    run.game.msxcopy(0, 0, 2, 1, screen(), 0, 1);
+    msxcopy(0, 0, 2, 1, screen(), 0, 1);
     EXPECT_EQ(row(3, 1), (std::vector<Colour>{1, 2, 3}));
     EXPECT_EQ(row(3, 2), (std::vector<Colour>{1, 2, 3}));
 }
 
 TEST_F(ProceduresTest, MsxcopyOfOnePointCopiesOnePixel) {
     put_row({5, 0, 0});
-    run.game.msxcopy(0, 0, 0, 0, screen(), 2, 0);
+    msxcopy(0, 0, 0, 0, screen(), 2, 0);
     EXPECT_EQ(row(3), (std::vector<Colour>{5, 0, 5}));
 }
 
 TEST_F(ProceduresTest, MsxcopyDropsWhatFallsOffTheSurface) {
     put_row({5, 6, 7});
-    run.game.msxcopy(0, 0, 2, 0, screen(), 510, 0);
+    msxcopy(0, 0, 2, 0, screen(), 510, 0);
     EXPECT_EQ(screen().Point(510, 0), 5u);
     EXPECT_EQ(screen().Point(511, 0), 6u);
 }

@@ -12,6 +12,8 @@
 #include "game/startup_failure.h"
 #include "game/state.h"
 #include "platform/host.h"
+#include "screen/palette.h"
+#include "screen/procedures.h"
 #include "screen/surface.h"
 
 namespace vuro {
@@ -31,9 +33,6 @@ public:
     virtual void sound_started(int /*number*/) {}
     virtual void beeped() {}
 };
-
-// Palette colour n of the game's 16-colour table.
-Colour palette(int n);
 
 // How far right of Player1's the panel of player `Pn` (0 or 1) lies.
 constexpr int hud(int Pn) {
@@ -77,12 +76,11 @@ public:
     std::uint8_t cpu_thinking();
     void cpu_pace_set();
 
-    // ---- Drawing procedures (screen/procedures.cpp) ----
-    void msxcopy(float Sx, float Sy, float Ex, float Ey, Surface& Ob1,
-                 float Ox, float Oy);
-    void lprint(std::int16_t Ix, std::int16_t Iy, std::string_view Lpl);
-    void panel(std::int16_t Ix, std::int16_t Iy, std::int16_t Sx,
-               std::int16_t Sy);
+    // ---- Drawing procedures (screen/procedures.cpp; msxcopy names its surface) ----
+    void lprint(std::int16_t Ix, std::int16_t Iy, std::string_view Lpl) { vuro::lprint(PicScreen, Ix, Iy, Lpl); }
+    void panel(std::int16_t Ix, std::int16_t Iy, std::int16_t Sx, std::int16_t Sy) {
+        vuro::panel(PicScreen, Ix, Iy, Sx, Sy);
+    }
 
     // ---- Keys, waiting, sound (devices/) ----
     std::uint8_t msxstick(std::uint8_t dn);

@@ -5,15 +5,6 @@
 
 namespace vuro {
 
-Colour palette(int n) {
-    static constexpr std::array<Colour, 16> kPalette = {
-        rgb(0, 0, 0),       rgb(0, 0, 128),     rgb(0, 128, 0),   rgb(0, 128, 128),
-        rgb(128, 0, 0),     rgb(128, 0, 128),   rgb(128, 128, 0), rgb(192, 192, 192),
-        rgb(128, 128, 128), rgb(0, 0, 255),     rgb(0, 255, 0),   rgb(0, 255, 255),
-        rgb(255, 0, 0),     rgb(255, 0, 255),   rgb(255, 255, 0), rgb(255, 255, 255)};
-    return kPalette[static_cast<std::size_t>(n)];
-}
-
 Game::Game(Host& host_, const Font& fonts, std::string data_folder, GameObserver* observer)
     : host(host_), PicScreen(fonts), PicGrp(fonts), data_folder_(std::move(data_folder)),
       observer_(observer) {

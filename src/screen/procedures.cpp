@@ -1,7 +1,9 @@
 // The game's own drawing procedures, built on the surface operations.
+#include "screen/procedures.h"
+
 #include <cmath>
 
-#include "game/game.h"
+#include "screen/palette.h"
 
 namespace vuro {
 
@@ -15,7 +17,7 @@ int whole(float value) { return static_cast<int>(std::lrint(value)); }
 // Copies pixel by pixel, rows from Sy toward Ey and in each row from Sx toward
 // Ex, so a copy one pixel ahead of its source smears the first pixel along:
 // the loading screen, the ground tiles and the title rely on that.
-void Game::msxcopy(float Sx, float Sy, float Ex, float Ey,
+void msxcopy(float Sx, float Sy, float Ex, float Ey,
                    Surface& Ob1, float Ox, float Oy) {
     const int ny = whole(Ey - Sy), row_step = Sy > Ey ? -1 : 1;
     const int nx = whole(Ex - Sx), column_step = Sx > Ex ? -1 : 1;
@@ -31,19 +33,19 @@ void Game::msxcopy(float Sx, float Sy, float Ex, float Ey,
     ++image.revision;
 }
 
-void Game::lprint(std::int16_t Ix, std::int16_t Iy, std::string_view Lpl) {
-    PicScreen.CurrentX = Ix;
-    PicScreen.CurrentY = Iy;
-    PicScreen.Print(Lpl);
+void lprint(Surface& screen, std::int16_t Ix, std::int16_t Iy, std::string_view Lpl) {
+    screen.CurrentX = Ix;
+    screen.CurrentY = Iy;
+    screen.Print(Lpl);
 }
 
 // A raised grey panel: white top and left edges, dark grey right and bottom.
-void Game::panel(std::int16_t Ix, std::int16_t Iy, std::int16_t Sx,
+void panel(Surface& screen, std::int16_t Ix, std::int16_t Iy, std::int16_t Sx,
                  std::int16_t Sy) {
-    PicScreen.Line(Ix, Iy, Sx, Sy, palette(15), LineShape::box);
-    PicScreen.Line(Ix + Sx, Iy, 0, Sy, palette(8));
-    PicScreen.LineStep(-Sx, 0, palette(8));
-    PicScreen.Line(Ix + 1, Iy + 1, Sx - 2, Sy - 2, palette(7), LineShape::box_fill);
+    screen.Line(Ix, Iy, Sx, Sy, palette(15), LineShape::box);
+    screen.Line(Ix + Sx, Iy, 0, Sy, palette(8));
+    screen.LineStep(-Sx, 0, palette(8));
+    screen.Line(Ix + 1, Iy + 1, Sx - 2, Sy - 2, palette(7), LineShape::box_fill);
 }
 
 }  // namespace vuro
