@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 
@@ -68,15 +69,111 @@ std::string start_video() {
     return {};
 }
 
-// The socket of the X server connection that brings the window its events,
-// or -1 when the window is not on X11.
-int x_connection_of(SDL_Window* window) {
+// The window's connection to the X server, or none when it is not on X11.
+Display* x_display_of(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return -1;
+        return nullptr;
     }
-    return ConnectionNumber(info.info.x11.display);
+    return info.info.x11.display;
+}
+
+// The socket that brings the window its events on X11, else -1.
+int x_connection_of(SDL_Window* window) {
+    Display* display = x_display_of(window);
+    return display ? ConnectionNumber(display) : -1;
+}
+
+// Sizes the window, then moves it: SDL measures a centred place by the size.
+void place(SDL_Window* window, SDL_Rect where) {
+    SDL_SetWindowSize(window, where.w, where.h);
+    SDL_SetWindowPosition(window, where.x, where.y);
+}
+
+// The few calls of the X library the host makes itself, taken from the
+// library SDL loaded at run time, as the game links no X library of its own.
+class XLibrary {
+public:
+    XLibrary() : library_(SDL_LoadObject("libX11.so.6")) {
+        if (library_) {
+            intern_atom_ = function<decltype(XInternAtom)>("XInternAtom");
+            get_property_ = function<decltype(XGetWindowProperty)>("XGetWindowProperty");
+            query_tree_ = function<decltype(XQueryTree)>("XQueryTree");
+            free_ = function<decltype(XFree)>("XFree");
+        }
+    }
+    ~XLibrary() { SDL_UnloadObject(library_); }
+    XLibrary(const XLibrary&) = delete;
+    XLibrary& operator=(const XLibrary&) = delete;
+
+    explicit operator bool() const { return intern_atom_ && get_property_ && query_tree_ && free_; }
+
+    Atom atom(Display* display, const char* name) const { return intern_atom_(display, name, False); }
+
+    // The 32-bit items (atoms, windows) a property of the root window lists.
+    std::vector<unsigned long> root_list(Display* display, const char* name) const {
+        Atom type;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> items;
+        if (get_property_(display, DefaultRootWindow(display), atom(display, name), 0, 1024, False, AnyPropertyType,
+                          &type, &format, &count, &left, &data) == Success &&
+            data && format == 32) {
+            const auto* first = reinterpret_cast<const unsigned long*>(data);
+            items.assign(first, first + count);
+        }
+        if (data) free_(data);
+        return items;
+    }
+
+    bool is_root_child(Display* display, unsigned long window) const {
+        Window root;
+        Window parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!query_tree_(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            return false;
+        }
+        const bool found = std::find(children, children + count, window) != children + count;
+        if (children) free_(children);
+        return found;
+    }
+
+private:
+    template <typename F>
+    F* function(const char* name) const {
+        return reinterpret_cast<F*>(SDL_LoadFunction(library_, name));
+    }
+
+    void* library_;
+    decltype(XInternAtom)* intern_atom_ = nullptr;
+    decltype(XGetWindowProperty)* get_property_ = nullptr;
+    decltype(XQueryTree)* query_tree_ = nullptr;
+    decltype(XFree)* free_ = nullptr;
+};
+
+// Whether a window manager runs that puts a window in full screen when asked
+// (_NET_WM_STATE_FULLSCREEN, SDL 2.26's one way of going full screen on X11).
+// SDL takes the window to be the display's size at once either way; with no
+// one to do it, the window would keep its size and place and show the
+// corner of a picture laid out for the whole display. A window manager that
+// has gone leaves its check window's number behind, but not the window.
+bool window_manager_does_full_screen(SDL_Window* window) {
+    Display* display = x_display_of(window);
+    if (!display) {
+        return true;  // elsewhere SDL goes full screen on its own
+    }
+    const XLibrary x;
+    if (!x) {
+        return true;
+    }
+    const std::vector<unsigned long> check = x.root_list(display, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<unsigned long> supported = x.root_list(display, "_NET_SUPPORTED");
+    return !check.empty() && x.is_root_child(display, check.front()) &&
+           std::ranges::find(supported, x.atom(display, "_NET_WM_STATE_FULLSCREEN")) != supported.end();
 }
 
 Uint32 black_in(const SDL_Surface& surface) {
@@ -217,8 +314,8 @@ void SdlHost::fit_window_to_display() {
     const int scale = window_scale({client_width, client_height},
                                    {usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
     const auto points = [&](int pixels) { return (pixels * scale + pixels_per_point - 1) / pixels_per_point; };
-    SDL_SetWindowSize(window, points(client_width), points(client_height));
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    place(window, {centred, centred, points(client_width), points(client_height)});
 }
 
 // A missing icon leaves the window with the desktop's default one.
@@ -237,19 +334,44 @@ void SdlHost::set_icon() {
 }
 
 bool SdlHost::is_full_screen() const {
-    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return windowed_place_ ||
+           (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-// The window's size comes back when full screen ends. The pointer would
-// only hide a corner of the picture.
+// The window's size and place come back when full screen ends. The pointer
+// would only hide a corner of the picture.
 void SdlHost::toggle_full_screen() {
     if (!window_) {
         return;
     }
     const bool full = !is_full_screen();
-    SDL_SetWindowFullscreen(window_.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (windowed_place_ || (full && !window_manager_does_full_screen(window_.get()))) {
+        cover_display(full);
+    } else {
+        SDL_SetWindowFullscreen(window_.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
     whole_window_due_ = true;
+}
+
+// Full screen where no window manager does it: the window moves to the
+// display's corner at the display's size, and back to where it stood.
+void SdlHost::cover_display(bool cover) {
+    SDL_Window* window = window_.get();
+    if (!cover) {
+        place(window, *windowed_place_);
+        windowed_place_.reset();
+        return;
+    }
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) {
+        return;
+    }
+    SDL_Rect stood;
+    SDL_GetWindowPosition(window, &stood.x, &stood.y);
+    SDL_GetWindowSize(window, &stood.w, &stood.h);
+    windowed_place_ = stood;
+    place(window, display);
 }
 
 // Only what changed goes to the window: the loading screen adds one dot

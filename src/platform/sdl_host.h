@@ -8,6 +8,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -80,6 +81,7 @@ private:
     void fit_window_to_display();
     bool is_full_screen() const;
     void toggle_full_screen();
+    void cover_display(bool cover);
     SDL_Rect paint_window(SDL_Surface& surface, SDL_Rect part);
     SDL_Rect paint_full_screen(SDL_Surface& surface, SDL_Rect part);
     void log_present();
@@ -104,6 +106,9 @@ private:
 
     std::unique_ptr<SDL_Window, Destroyer<SDL_DestroyWindow>> window_;
     int x_connection_ = -1;  // the X server's socket the window's events come on; -1 off X11
+    // Where the window stood while it covers the display itself, full
+    // screen without a window manager to do it.
+    std::optional<SDL_Rect> windowed_place_;
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
     std::uint64_t shown_revision_ = 0;
     int screen_left_ = screen_rest_left;
