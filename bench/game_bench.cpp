@@ -20,21 +20,11 @@
 #include "game/game.h"
 #include "game/startup_failure.h"
 #include "platform/freetype_font.h"
-#include "platform/scripted_host.h"
 #include "platform/sdl_host.h"
+#include "test_support.h"
 
 namespace vuro {
 namespace {
-
-const Font& fonts() {
-    static const FreeTypeFont font{find_font_files()};
-    return font;
-}
-
-std::vector<ScriptEvent> script(std::string_view text) {
-    std::string error;
-    return *parse_script(text, error);
-}
 
 // Stops the program where start-up hands over to the title.
 struct StopAtTitle : GameObserver {
@@ -46,37 +36,24 @@ struct StopAtTitle : GameObserver {
 void BM_StartUp(benchmark::State& state) {
     StopAtTitle stop;
     for (auto _ : state) {
-        ScriptedHost host(script(""));
-        Game game(host, fonts(), VURO_DATA_DIR, &stop);
-        try {
-            game.Form_Load();
-        } catch (const ProgramEnd&) {
-        }
+        test::GameOnScript run("", VURO_DATA_DIR, 0, &stop);
+        test::run_until_end([&] { run.game.Form_Load(); });
     }
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
 
-// Counts the frames of a round.
-struct FrameCounter : GameObserver {
-    void frame_ended(const Game&, std::int32_t) override { ++frames; }
-    long frames = 0;
-};
-
 // A whole three-minute round of two players who stand still until time is
 // up, from the title on, everything drawn as in play.
 void BM_ThreeMinuteRound(benchmark::State& state) {
-    FrameCounter counter;
+    test::GameLog log;
     for (auto _ : state) {
         // The round's first frame starts 8900 ms after the space key's release.
-        ScriptedHost host(script("3100 down SPACE\n3200 up SPACE\n192300 end\n"));
-        Game game(host, fonts(), VURO_DATA_DIR, &counter);
-        try {
-            game.Form_Load();
-        } catch (const ProgramEnd&) {
-        }
+        test::GameOnScript run("3100 down SPACE\n3200 up SPACE\n192300 end\n", log);
+        test::run_until_end([&] { run.game.Form_Load(); });
     }
-    state.counters["frames/s"] = benchmark::Counter(double(counter.frames), benchmark::Counter::kIsRate);
-    state.counters["frames"] = benchmark::Counter(double(counter.frames), benchmark::Counter::kAvgIterations);
+    const double frames = double(log.frames.size());
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ThreeMinuteRound)->Unit(benchmark::kMillisecond);
 

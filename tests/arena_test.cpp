@@ -25,19 +25,6 @@ Colour ground(int x, int y, int snow_top) {
     return dither(x, y, kLightEarth, kDarkEarth);
 }
 
-// The pixels that printing `text` with its cell's corner at (x, y) sets, at 9 points.
-std::vector<std::pair<int, int>> ink_at(const std::string& text, int x, int y) {
-    Surface scratch{test::fonts()};
-    scratch.set_size(64, 16);
-    scratch.ForeColor = palette(15);
-    scratch.Print(text);
-    std::vector<std::pair<int, int>> ink;
-    for (int dy = 0; dy < 16; ++dy)
-        for (int dx = 0; dx < 64; ++dx)
-            if (scratch.Point(dx, dy)) ink.emplace_back(x + dx, y + dy);
-    return ink;
-}
-
 // A game started up to its title, ready to draw a round's arena.
 struct ArenaTest : ::testing::Test {
     ArenaTest() { test::run_until_end([&] { game.Form_Load(); }); }
@@ -46,12 +33,8 @@ struct ArenaTest : ::testing::Test {
         game.game_start();
     }
     Colour at(int x, int y) const { return game.PicScreen.Point(x, y); }
-    // True when the screen's w x h block at (x, y) is the sheet's cell at (cx, cy).
-    bool shows_cell(int x, int y, int cx, int cy, int w = 32, int h = 32) const {
-        for (int dy = 0; dy < h; ++dy)
-            for (int dx = 0; dx < w; ++dx)
-                if (at(x + dx, y + dy) != game.PicGrp.Point(cx + dx, cy + dy)) return false;
-        return true;
+    bool shows_cell(int x, int y, int cx, int cy) const {
+        return test::shows_cell(game.PicScreen.image(), x, y, game.PicGrp, cx, cy);
     }
     test::GameOnScript run{"0 end"};
     Game& game = run.game;
@@ -167,7 +150,7 @@ TEST_F(ArenaTest, NamesAreStruckTwiceInThePlayersColours) {
             // The union of the two prints, and nothing else in the name panel.
             std::set<std::pair<int, int>> ink;
             for (int dx : {0, 1})
-                for (auto pixel : ink_at(name, 36 + h + dx, 171)) ink.insert(pixel);
+                for (auto pixel : test::ink_at(name, 36 + h + dx, 171)) ink.insert(pixel);
             for (int y = 170; y <= 182; ++y)
                 for (int x = 35 + h; x <= 72 + h; ++x)
                     ASSERT_EQ(at(x, y), ink.count({x, y}) ? colour : palette(7)) << x << "," << y;
@@ -182,7 +165,7 @@ TEST_F(ArenaTest, StarsLightUpOneForEachWin) {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j) {
             const Colour expected = j < game.players[i].wins ? palette(14) : 0u;
-            for (auto [x, y] : ink_at("★", 86 + 355 * i + 12 * j, 171))
+            for (auto [x, y] : test::ink_at("★", 86 + 355 * i + 12 * j, 171))
                 ASSERT_EQ(at(x, y), expected) << "player " << i << ", star " << j;
         }
     EXPECT_EQ(game.PicScreen.ForeColor, 0u) << "the text colour is left black";

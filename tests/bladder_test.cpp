@@ -84,10 +84,8 @@ TEST_F(BladderTest, ReliefTakesTwoStepsAndFirstTakesTheBlinkOff) {
         EXPECT_EQ(game.players[0].bladder, 26);
         expect_plain(0, 26, colour_when_drawn);
         EXPECT_EQ(game.players[0].anim, 1 - anim);
-        for (int dy = 0; dy < 32; ++dy)
-            for (int dx = 0; dx < 32; ++dx)
-                ASSERT_EQ(at(224 + dx, 300 + dy), game.PicGrp.Point(256 + 32 * (1 - anim) + dx, dy))
-                    << "relief pose";
+        EXPECT_TRUE(test::shows_cell(game.PicScreen.image(), 224, 300, game.PicGrp, 256 + 32 * (1 - anim), 0))
+            << "relief pose";
     }
 }
 

@@ -20,21 +20,6 @@ constexpr int kThrow2 = code_of(KeyCode::right_bracket);
 // Set after the last frame a test asks for; the round's own results are below 10.
 constexpr std::uint8_t kStopped = 99;
 
-// Watches the frames, the beeps and the sounds, with the time of each.
-struct Onlooker : GameObserver {
-    void frame_ended(const Game&, std::int32_t base_tick) override {
-        base_ticks.push_back(base_tick);
-        if (after_frame) after_frame(static_cast<int>(base_ticks.size()));
-    }
-    void beeped() override { beeps.push_back(host->elapsed_ms()); }
-    void sound_started(int number) override { sounds.push_back(number); }
-    ScriptedHost* host = nullptr;
-    std::function<void(int)> after_frame;
-    std::vector<std::int32_t> base_ticks;
-    std::vector<std::int64_t> beeps;
-    std::vector<int> sounds;
-};
-
 // A game started up and introduced, at the first frame of a round. Start-up
 // stops at the first millisecond and the introduction takes 8900, so the
 // round's time 0 is 8901 ms into the script.
@@ -47,10 +32,9 @@ struct FrameTest : ::testing::Test {
         return std::to_string(kRoundStart + ms) + " " + event + "\n";
     }
     void start(const std::string& round_events = "") {
-        onlooker = Onlooker{};
+        log = test::GameLog{};
         // The first end stops start-up at the title; the last one lies beyond any test.
-        run.emplace("0 end\n" + round_events + at(kMuchLater, "end"), VURO_DATA_DIR, 0, &onlooker);
-        onlooker.host = &run->host;
+        run.emplace("0 end\n" + round_events + at(kMuchLater, "end"), log);
         test::run_until_end([&] { game().Form_Load(); });
         game().in_game = 1;  // as the match loop leaves it: ESC does not quit from a round
         game().ground_draw();
@@ -60,7 +44,7 @@ struct FrameTest : ::testing::Test {
     // Runs the round for up to `frames` frames; `after_each` sees the number
     // of every frame that ended and may set keys and state for the next.
     void play(int frames, std::function<void(int)> after_each = {}) {
-        onlooker.after_frame = [&, frames, after_each](int n) {
+        log.after_frame = [&, frames, after_each](int n) {
             if (after_each) after_each(n);
             if (n == frames && game().round_result == 0) game().round_result = kStopped;
         };
@@ -69,13 +53,9 @@ struct FrameTest : ::testing::Test {
     }
     Game& game() { return run->game; }
     ScriptedHost& host() { return run->host; }
-    int frames_played() const { return static_cast<int>(onlooker.base_ticks.size()); }
+    int frames_played() const { return static_cast<int>(log.frames.size()); }
     bool shows_cell(int x, int y, int cx, int cy) {
-        for (int dy = 0; dy < 32; ++dy)
-            for (int dx = 0; dx < 32; ++dx)
-                if (game().PicScreen.Point(x + dx, y + dy) != game().PicGrp.Point(cx + dx, cy + dy))
-                    return false;
-        return true;
+        return test::shows_cell(game().PicScreen.image(), x, y, game().PicGrp, cx, cy);
     }
     // The day panel's box as it shows the text of `day`, black on light grey.
     Image day_box(int day) {
@@ -95,7 +75,7 @@ struct FrameTest : ::testing::Test {
                 if (game().PicScreen.Point(220 + x, 10 + y) != expected.at(x, y)) return false;
         return true;
     }
-    Onlooker onlooker;
+    test::GameLog log;
     std::optional<test::GameOnScript> run;
 };
 
@@ -108,7 +88,7 @@ TEST_F(FrameTest, FirstFrameStartsDayOneAndShowsTheSunAtTheTop) {
     EXPECT_TRUE(day_panel_shows(1));
     EXPECT_TRUE(shows_cell(game().sun_path[0][0], game().sun_path[0][1], 384, 0));
     EXPECT_EQ(host().presents(), presents + 1);
-    EXPECT_EQ(onlooker.base_ticks, std::vector<std::int32_t>{kRoundStart});
+    EXPECT_EQ(log.base_ticks(), std::vector<std::int32_t>{kRoundStart});
 }
 
 TEST_F(FrameTest, SunMovesEveryTwentyFramesOnTheOtherRowWhileLowAndIdleFramesShowNothing) {
@@ -185,7 +165,7 @@ TEST_F(FrameTest, ThrowKeyWinsOverAStepAndAMakePressWhoseKeyIsStillRemembered) {
     });
     // The make key held through the throw is no fresh press when keys are read again.
     EXPECT_EQ(progress, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(onlooker.sounds, std::vector<int>{0}) << "the ball left and hit";
+    EXPECT_EQ(log.sound_numbers(), std::vector<int>{0}) << "the ball left and hit";
 }
 
 TEST_F(FrameTest, HeldThrowKeyKeepsAPlayerWithoutBallsFromWalkingAndMaking) {
@@ -202,7 +182,7 @@ TEST_F(FrameTest, Player1sHitSendsTheRightPlayerBackInTheSameFrame) {
     game().players[0].stock = 1;
     game().players[0].throw_timer = 1;  // releasing at touching distance
     play(2);
-    EXPECT_EQ(onlooker.sounds, std::vector<int>{0});
+    EXPECT_EQ(log.sound_numbers(), std::vector<int>{0});
     EXPECT_EQ(game().players[1].knockback, 14);
     EXPECT_EQ(game().players[1].x, 260);
 }
@@ -371,12 +351,12 @@ TEST_F(FrameTest, HeldSpaceOpensThePauseWithThreeBeepsAndTheRoundGoesOnAfterward
     start(at(95, "down SPACE") + at(130, "up SPACE") + at(150, "shot " + folder.file("pause.png")) +
           at(160, "tap Z") + at(200, "down SPACE") + at(240, "up SPACE"));
     play(3);
-    ASSERT_EQ(onlooker.beeps.size(), 3u);
-    EXPECT_EQ(onlooker.beeps[0], kRoundStart + 100) << "at the end of the second frame";
-    EXPECT_EQ(onlooker.beeps[1], kRoundStart + 130) << "when the space key is up";
-    EXPECT_GE(onlooker.beeps[2], kRoundStart + 200) << "when it is pressed again";
-    EXPECT_LE(onlooker.beeps[2], kRoundStart + 201);
-    EXPECT_GE(onlooker.base_ticks[2], kRoundStart + 240) << "play goes on once it is released";
+    ASSERT_EQ(log.beeps.size(), 3u);
+    EXPECT_EQ(log.beeps[0], kRoundStart + 100) << "at the end of the second frame";
+    EXPECT_EQ(log.beeps[1], kRoundStart + 130) << "when the space key is up";
+    EXPECT_GE(log.beeps[2], kRoundStart + 200) << "when it is pressed again";
+    EXPECT_LE(log.beeps[2], kRoundStart + 201);
+    EXPECT_GE(log.frames[2].base_tick, kRoundStart + 240) << "play goes on once it is released";
     EXPECT_EQ(game().players[0].make_progress, 0) << "keys tapped in the pause are forgotten";
 
     const Image paused = test::read_png(folder.file("pause.png"));
@@ -414,7 +394,7 @@ TEST_F(FrameTest, EscAbortsTheRoundOnlyWhileThePauseWaitsForTheResumePress) {
         play(4);
         EXPECT_EQ(game().round_result, c.result);
         EXPECT_EQ(frames_played(), c.result == 10 ? 2 : 4);
-        EXPECT_EQ(onlooker.beeps.size(), static_cast<std::size_t>(c.beeps));
+        EXPECT_EQ(log.beeps.size(), static_cast<std::size_t>(c.beeps));
         EXPECT_EQ(game().pause_flag, 0);
     }
 }
@@ -422,10 +402,10 @@ TEST_F(FrameTest, EscAbortsTheRoundOnlyWhileThePauseWaitsForTheResumePress) {
 TEST_F(FrameTest, TapOfSpaceSoundsTheFirstTwoBeepsTogether) {
     start(at(90, "tap SPACE") + at(200, "down SPACE") + at(230, "up SPACE"));
     play(3);
-    ASSERT_EQ(onlooker.beeps.size(), 3u);
-    EXPECT_EQ(onlooker.beeps[0], kRoundStart + 100);
-    EXPECT_EQ(onlooker.beeps[1], kRoundStart + 100);
-    EXPECT_GE(onlooker.beeps[2], kRoundStart + 200);
+    ASSERT_EQ(log.beeps.size(), 3u);
+    EXPECT_EQ(log.beeps[0], kRoundStart + 100);
+    EXPECT_EQ(log.beeps[1], kRoundStart + 100);
+    EXPECT_GE(log.beeps[2], kRoundStart + 200);
 }
 
 TEST_F(FrameTest, ComputersPressDueInAKnockBackDoesNotCountAfterIt) {

@@ -23,11 +23,9 @@ struct MovementTest : ::testing::Test {
         game.player_move(Pn);
     }
     Colour at(int x, int y) const { return game.PicScreen.Point(x, y); }
+    // Whether the sprite row shows the sheet's cell at (cx, cy) at x.
     bool shows_cell(int x, int cx, int cy) const {
-        for (int dy = 0; dy < 32; ++dy)
-            for (int dx = 0; dx < 32; ++dx)
-                if (at(x + dx, 300 + dy) != game.PicGrp.Point(cx + dx, cy + dy)) return false;
-        return true;
+        return test::shows_cell(game.PicScreen.image(), x, 300, game.PicGrp, cx, cy);
     }
     test::GameOnScript run{"0 end"};
     Game& game = run.game;

@@ -49,14 +49,7 @@ protected:
     }
 
     static void write_in_white(Image& strip, int x, std::string_view text) {
-        Surface ink(test::fonts());
-        ink.set_size(640, 64);
-        ink.ForeColor = palette(15);
-        ink.CurrentX = x;
-        ink.Print(text);
-        for (int y = 0; y < 64; ++y)
-            for (int i = 0; i < 640; ++i)
-                if (ink.Point(i, y)) strip.at(i, y) = palette(15);
+        for (auto [ink_x, ink_y] : test::ink_at(text, x, 0)) strip.at(ink_x, ink_y) = palette(15);
     }
 
     test::TempFolder folder;

@@ -52,13 +52,6 @@ private:
     std::size_t stall_after_;
 };
 
-std::vector<ScriptEvent> script_of(std::string_view text) {
-    std::string error;
-    auto events = parse_script(text, error);
-    if (!events) throw std::invalid_argument(error);
-    return *events;
-}
-
 // Each frame's state as the trace has it, without its time.
 std::vector<std::string> frame_states(std::FILE* trace) {
     std::vector<std::string> states;
@@ -84,7 +77,7 @@ struct Frames {
 // Plays kWalkOut on a machine that stalls `stall_ms` in frame kStalledFrame.
 Frames play_stalling(std::uint32_t stall_ms) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(std::tmpfile(), &std::fclose);
-    StallingHost host(script_of(kWalkOut), stall_ms);
+    StallingHost host(test::script(kWalkOut), stall_ms);
     FrameLog log(trace.get(), host, kStalledFrame - 1);
     Game game(host, test::fonts(), VURO_DATA_DIR, &log);
     test::run_until_end([&] { game.Form_Load(); });

@@ -16,22 +16,6 @@ struct FilmingHost : test::FilmingHost {
     std::vector<Image> shown;
 };
 
-// Notes when each sound starts, in milliseconds on the host's clock.
-struct SoundLog : GameObserver {
-    explicit SoundLog(const ScriptedHost& clock) : clock(clock) {}
-    void sound_started(int number) override { sounds.push_back({clock.elapsed_ms(), number}); }
-    const ScriptedHost& clock;
-    std::vector<std::pair<std::int64_t, int>> sounds;
-};
-
-// True when the 32 x 32 block at (x, y) of `picture` is the sheet's cell at (cx, cy).
-bool shows_cell(const Image& picture, int x, int y, const Surface& sheet, int cx, int cy) {
-    for (int j = 0; j < 32; ++j)
-        for (int i = 0; i < 32; ++i)
-            if (picture.at(x + i, y + j) != sheet.Point(cx + i, cy + j)) return false;
-    return true;
-}
-
 // How a round ended, and what the result panel must say about it.
 struct Ending {
     const char* what;
@@ -95,7 +79,7 @@ struct EndedRound {
         game.gameset();
     }
     FilmingHost host;
-    SoundLog log{host};
+    test::GameLog log{&host};
     Game game{host, test::fonts(), VURO_DATA_DIR, &log};
     Image before;
 };
@@ -186,7 +170,8 @@ TEST(RoundEndTest, TheLoserOfAnOccupationOrTimeUpIsShownAtOnceWithoutWaiting) {
         const auto shown = losers(e);
         ASSERT_EQ(ended.host.shown.size(), shown.size()) << "one refresh for the pose, none for a draw";
         for (int loser : shown)
-            EXPECT_TRUE(shows_cell(ended.host.shown[0], e.x[loser], 300, ended.game.PicGrp, 192, 32 * loser));
+            EXPECT_TRUE(
+                test::shows_cell(ended.host.shown[0], e.x[loser], 300, ended.game.PicGrp, 192, 32 * loser));
         EXPECT_EQ(ended.host.elapsed_ms(), 0);
         EXPECT_TRUE(ended.log.sounds.empty());
     }
@@ -205,11 +190,11 @@ TEST(RoundEndTest, ARingOutFallsIntoTheDropWithABounceAndLandsTwiceWithASound) {
         ASSERT_EQ(ended.host.shown.size(), 24u) << "one refresh per pass";
         for (int k = 0; k < 24; ++k)
             for (int loser : losers(e))
-                EXPECT_TRUE(shows_cell(ended.host.shown[k], 480 * loser, kFallY[k], ended.game.PicGrp,
-                                       192 + 32 * (k % 2), 32 * loser))
+                EXPECT_TRUE(test::shows_cell(ended.host.shown[k], 480 * loser, kFallY[k], ended.game.PicGrp,
+                                             192 + 32 * (k % 2), 32 * loser))
                     << "pass " << k << ", player " << loser;
         // Landings after 15 waits of 50 ms, then after 16 of 50 and 7 of 75.
-        const std::vector<std::pair<std::int64_t, int>> landings = {{750, 1}, {1325, 1}};
+        const std::vector<test::GameLog::Sound> landings = {{750, 1}, {1325, 1}};
         EXPECT_EQ(ended.log.sounds, landings);
         EXPECT_EQ(ended.host.elapsed_ms(), 1400);
     }

@@ -12,13 +12,6 @@ namespace {
 
 constexpr int kBallCellX = 352, kBallCellY = 32;
 
-struct Sounds : GameObserver {
-    void sound_started(int number) override { sounds.push_back(number); }
-    void beeped() override { ++beeps; }
-    std::vector<int> sounds;
-    int beeps = 0;
-};
-
 // A started game on a fresh arena, with the sounds and beeps it makes.
 struct SnowballTest : ::testing::Test {
     SnowballTest() { test::start_round(game); }
@@ -35,17 +28,19 @@ struct SnowballTest : ::testing::Test {
         for (int n = 0; n < 4; ++n) game.snowball_throw(Pn);
     }
     Colour at(int x, int y) const { return game.PicScreen.Point(x, y); }
-    // The sheet's w x h cell at (cx, cy) is copied at (x, y), or ORed in.
-    bool shows(int x, int y, int cx, int cy, int w = 32, int h = 32, bool ored = false) const {
+    bool shows(int x, int y, int cx, int cy, int w = 32, int h = 32) const {
+        return test::shows_cell(game.PicScreen.image(), x, y, game.PicGrp, cx, cy, w, h);
+    }
+    // The sheet's w x h cell at (cx, cy) is ORed in at (x, y).
+    bool ored_in(int x, int y, int cx, int cy, int w = 32, int h = 32) const {
         for (int dy = 0; dy < h; ++dy)
             for (int dx = 0; dx < w; ++dx) {
                 const Colour cell = game.PicGrp.Point(cx + dx, cy + dy);
-                const Colour pixel = at(x + dx, y + dy);
-                if (ored ? (pixel & cell) != cell : pixel != cell) return false;
+                if ((at(x + dx, y + dy) & cell) != cell) return false;
             }
         return true;
     }
-    bool ball_at(int x, int y) const { return shows(x, y, kBallCellX, kBallCellY, 16, 16, true); }
+    bool ball_at(int x, int y) const { return ored_in(x, y, kBallCellX, kBallCellY, 16, 16); }
     bool black(int x0, int y0, int x1, int y1) const {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
@@ -53,8 +48,8 @@ struct SnowballTest : ::testing::Test {
         return true;
     }
     bool unchanged_since(const Image& before) const { return game.PicScreen.image().pixels == before.pixels; }
-    Sounds heard;
-    test::GameOnScript run{"0 end", VURO_DATA_DIR, 0, &heard};
+    test::GameLog heard;
+    test::GameOnScript run{"0 end", heard};
     Game& game = run.game;
 };
 
@@ -74,9 +69,9 @@ TEST_F(SnowballTest, FourPressesMakeABallAndTheIconsFillFromTheLeft) {
                 }
                 EXPECT_TRUE(shows(player.x, 300, 64 + 32 * player.anim, 32 * Pn)) << "making pose";
             }
-            const int beeps = heard.beeps;
+            const std::size_t beeps = heard.beeps.size();
             make(Pn, 1);
-            EXPECT_EQ(heard.beeps, beeps + 1);
+            EXPECT_EQ(heard.beeps.size(), beeps + 1);
             EXPECT_EQ(player.stock, ball);
             EXPECT_EQ(player.make_progress, 0);
             EXPECT_TRUE(black(37 + h, 188, 62 + h, 203)) << "the gauge starts again";
@@ -105,7 +100,7 @@ TEST_F(SnowballTest, RefusedMakePressChangesNothingAndDrawsNothing) {
         EXPECT_EQ(player.anim, anim);
         EXPECT_TRUE(unchanged_since(before));
     }
-    EXPECT_EQ(heard.beeps, 0);
+    EXPECT_TRUE(heard.beeps.empty());
 }
 
 TEST_F(SnowballTest, MeltingTakesBackTheLastBlockOnly) {
@@ -220,7 +215,7 @@ TEST_F(SnowballTest, UndisturbedBallFliesItsArcSplashesAndLeavesNothingBehind) {
         }
         game.snowball_fly(Pn);
         const int splash_x = Pn == 0 ? X + 176 : X - 176;
-        EXPECT_TRUE(shows(splash_x, 300, 320, 32 * Pn, 32, 32, true)) << "the splash on the ground";
+        EXPECT_TRUE(ored_in(splash_x, 300, 320, 32 * Pn)) << "the splash on the ground";
         const std::uint8_t opponent_anim = opponent.anim;
         game.snowball_fly(Pn);
         EXPECT_EQ(game.players[Pn].slots_text(), "000");
@@ -258,7 +253,7 @@ TEST_F(SnowballTest, GapDecidesTheStepAtWhichABallHitsAStandingOpponent) {
                 if (opponent.knockback == 15 && hit_at < 0) hit_at = call;
             }
             EXPECT_EQ(hit_at, first_hit(gap));
-            EXPECT_EQ(heard.sounds, hit_at < 0 ? std::vector<int>{} : std::vector<int>{0});
+            EXPECT_EQ(heard.sound_numbers(), hit_at < 0 ? std::vector<int>{} : std::vector<int>{0});
         }
     }
 }
@@ -294,7 +289,7 @@ TEST_F(SnowballTest, HitAtLaunchDrawsOnlyTheSplashAboveTheGround) {
         const Player& opponent = game.players[1];
         EXPECT_EQ(opponent.knockback, 15);
         EXPECT_EQ(game.players[0].ball_step[0], 19);
-        EXPECT_TRUE(shows(256, 284, 320, 0, 32, 32, true)) << "splash 16 pixels up";
+        EXPECT_TRUE(ored_in(256, 284, 320, 0)) << "splash 16 pixels up";
         EXPECT_EQ(at(165, 285), palette(15)) << "nothing erased";
 
         game.players[0].throw_timer = c.thrower_timer_at_the_end;

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <stdexcept>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -150,11 +149,8 @@ bool decides_match(std::string_view result) {
 // Plays the script as the replay program does, its trace going to
 // `trace_file`; returns the heap in use as each title pass began.
 std::vector<std::size_t> play(const std::string& script, const std::string& trace_file) {
-    std::string error;
-    auto events = parse_script(script, error);
-    if (!events) throw std::invalid_argument("bad soak script: " + error);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(trace_file.c_str(), "w"), &std::fclose);
-    ScriptedHost host(std::move(*events));
+    ScriptedHost host(test::script(script));
     TraceWithHeap trace(out.get(), host);
     Game game(host, test::fonts(), VURO_DATA_DIR, &trace);
     EXPECT_EQ(test::run_until_end([&] { game.Form_Load(); }), ExitReason::script_end);

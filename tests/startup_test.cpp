@@ -67,19 +67,6 @@ TEST(StartupTest, FillsPiTheSunPathAndTheKeyTablesThenWaitsForTheWindow) {
     EXPECT_EQ(started.reason, ExitReason::script_end);
 }
 
-// The pixels that printing `text` at the top-left corner sets.
-std::vector<std::pair<int, int>> ink_of(const std::string& text) {
-    Surface scratch{test::fonts()};
-    scratch.set_size(128, 16);
-    scratch.ForeColor = palette(15);
-    scratch.Print(text);
-    std::vector<std::pair<int, int>> ink;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 128; ++x)
-            if (scratch.Point(x, y)) ink.emplace_back(x, y);
-    return ink;
-}
-
 TEST(StartupTest, LoadingScreenShowsADotPerPassAndOk) {
     StartedGame started(VURO_DATA_DIR);
     const Image& screen = started.loading_screen.screen;
@@ -87,14 +74,15 @@ TEST(StartupTest, LoadingScreenShowsADotPerPassAndOk) {
     std::vector<std::pair<int, int>> cells;  // where each dot's cell starts
     for (int n = 0; n < 160; ++n) cells.emplace_back(6 * (n % 32), 12 + 12 * (n / 32));
     for (int n = 0; n < 15; ++n) cells.emplace_back(6 * n, 72);
-    const auto dot = ink_of(".");
+    const auto dot = test::ink_at(".", 0, 0);
     int expected_ink = 0;
     for (auto [cx, cy] : cells) {
         for (auto [x, y] : dot) ASSERT_EQ(screen.at(cx + x, cy + y), palette(15)) << cx << "," << cy;
         expected_ink += static_cast<int>(dot.size());
     }
-    for (auto [x, y] : ink_of("Ok!!")) EXPECT_EQ(screen.at(90 + x, 72 + y), palette(15));
-    expected_ink += static_cast<int>(ink_of("Ok!!").size() + ink_of("ちょっと待ってね！").size());
+    const auto ok = test::ink_at("Ok!!", 90, 72);
+    for (auto [x, y] : ok) EXPECT_EQ(screen.at(x, y), palette(15));
+    expected_ink += static_cast<int>(ok.size() + test::ink_at("ちょっと待ってね！", 0, 0).size());
     int ink = 0;
     for (int y = 0; y < 424; ++y)
         for (int x = 0; x < 512; ++x) ink += screen.at(x, y) != 0;
@@ -139,7 +127,7 @@ TEST(StartupTest, ABadSpriteSheetStopsStartUpWithAMessageNamingIt) {
         int ink = 0;
         for (int y = 0; y < 424; ++y)
             for (int x = 0; x < 512; ++x) ink += run.game.PicScreen.Point(x, y) != 0;
-        EXPECT_EQ(ink, static_cast<int>(ink_of("ちょっと待ってね！").size()));
+        EXPECT_EQ(ink, static_cast<int>(test::ink_at("ちょっと待ってね！", 0, 0).size()));
     }
 }
 

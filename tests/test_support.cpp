@@ -70,10 +70,58 @@ GameOnScript::GameOnScript(std::string_view script_text, std::string data_folder
     : host(test::script(script_text), start_tick),
       game(host, fonts(), std::move(data_folder), observer) {}
 
+void GameLog::frame_ended(const Game&, std::int32_t base_tick) {
+    frames.push_back({clock->elapsed_ms(), base_tick});
+    if (after_frame) after_frame(static_cast<int>(frames.size()));
+}
+
+void GameLog::beeped() { beeps.push_back(clock->elapsed_ms()); }
+
+void GameLog::sound_started(int number) { sounds.push_back({clock->elapsed_ms(), number}); }
+
+std::vector<std::int32_t> GameLog::base_ticks() const {
+    std::vector<std::int32_t> ticks;
+    for (const Frame& frame : frames) ticks.push_back(frame.base_tick);
+    return ticks;
+}
+
+std::vector<int> GameLog::sound_numbers() const {
+    std::vector<int> numbers;
+    for (const Sound& sound : sounds) numbers.push_back(sound.number);
+    return numbers;
+}
+
+GameOnScript::GameOnScript(std::string_view script_text, GameLog& log)
+    : GameOnScript(script_text, VURO_DATA_DIR, 0, &log) {
+    log.clock = &host;
+}
+
 void start_round(Game& game) {
     run_until_end([&] { game.Form_Load(); });
     game.ground_draw();
     game.game_start();
+}
+
+bool shows_cell(const Image& picture, int x, int y, const Surface& sheet, int cx, int cy, int w, int h) {
+    if (!picture.contains(x, y) || !picture.contains(x + w - 1, y + h - 1)) return false;
+    for (int dy = 0; dy < h; ++dy)
+        for (int dx = 0; dx < w; ++dx)
+            if (picture.at(x + dx, y + dy) != sheet.Point(cx + dx, cy + dy)) return false;
+    return true;
+}
+
+std::vector<std::pair<int, int>> ink_at(std::string_view text, int x, int y) {
+    // As wide as the screen: any text the game prints fits on one line of it.
+    constexpr int kWidth = 512, kHeight = 16;
+    Surface scratch{fonts()};
+    scratch.set_size(kWidth, kHeight);
+    scratch.ForeColor = palette(15);
+    scratch.Print(text);
+    std::vector<std::pair<int, int>> ink;
+    for (int dy = 0; dy < kHeight; ++dy)
+        for (int dx = 0; dx < kWidth; ++dx)
+            if (scratch.Point(dx, dy)) ink.emplace_back(x + dx, y + dy);
+    return ink;
 }
 
 void write_bmp(const std::string& path, const Image& image) {

@@ -1,5 +1,6 @@
-// Shared pieces of the tests: the font, a game on the scripted host, picture
-// files and runs of the replay program.
+// Shared pieces of the tests and the benchmarks: the font, a game on the
+// scripted host and what it reports, what pictures show, picture files and
+// runs of the replay program.
 #pragma once
 
 #include <SDL_rect.h>
@@ -7,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/key_codes.h"
@@ -37,10 +40,46 @@ struct FilmingHost : ScriptedHost {
 // same; names both when they are not.
 ::testing::AssertionResult same_rect(const SDL_Rect& actual, const SDL_Rect& expected);
 
+// Notes what a game reports: its frames, beeps and sounds, each at its
+// moment in milliseconds on the scripted host's clock, which must be set
+// before the game reports anything.
+struct GameLog : GameObserver {
+    struct Frame {
+        std::int64_t ms;
+        std::int32_t base_tick;
+    };
+    struct Sound {
+        std::int64_t ms;
+        int number;
+        bool operator==(const Sound&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Sound& sound) {
+            return out << "sound " << sound.number << " at " << sound.ms << " ms";
+        }
+    };
+
+    explicit GameLog(const ScriptedHost* clock = nullptr) : clock(clock) {}
+
+    void frame_ended(const Game&, std::int32_t base_tick) override;
+    void beeped() override;
+    void sound_started(int number) override;
+
+    std::vector<std::int32_t> base_ticks() const;
+    std::vector<int> sound_numbers() const;
+
+    const ScriptedHost* clock = nullptr;
+    // Called after every frame with the number of frames so far.
+    std::function<void(int)> after_frame;
+    std::vector<Frame> frames;
+    std::vector<std::int64_t> beeps;
+    std::vector<Sound> sounds;
+};
+
 // A game on a scripted host whose clock and keys the test drives.
 struct GameOnScript {
     explicit GameOnScript(std::string_view script_text = "", std::string data_folder = VURO_DATA_DIR,
                           std::uint32_t start_tick = 0, GameObserver* observer = nullptr);
+    // Reporting to `log`, on this host's clock.
+    GameOnScript(std::string_view script_text, GameLog& log);
     ScriptedHost host;
     Game game;
 };
@@ -57,6 +96,14 @@ struct ScreenAtTitle : GameObserver {
     }
     Image screen;
 };
+
+// Whether the w x h block of `picture` at (x, y) lies inside it and is the
+// sprite sheet's cell at (cx, cy).
+bool shows_cell(const Image& picture, int x, int y, const Surface& sheet, int cx, int cy, int w = 32,
+                int h = 32);
+
+// The pixels that printing `text` at 9 points with its cell's corner at (x, y) sets.
+std::vector<std::pair<int, int>> ink_at(std::string_view text, int x, int y);
 
 // Runs `body` and returns how the program ended; fails the test when it does not end.
 template <typename Body>

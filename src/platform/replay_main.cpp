@@ -1,8 +1,6 @@
 // vurorudeva-replay: runs the whole game on the scripted host.
 //
 //   vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] SCRIPT
-#include <SDL.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "game/game.h"
 #include "platform/freetype_font.h"
+#include "platform/program_folder.h"
 #include "platform/scripted_host.h"
 #include "platform/trace.h"
 
@@ -32,14 +31,6 @@ int usage(const char* why) {
                  "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] SCRIPT\n",
                  why);
     return kBadUsage;
-}
-
-std::string program_folder() {
-    char* base = SDL_GetBasePath();
-    std::string folder = base ? base : "./";
-    SDL_free(base);
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
 }
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -99,7 +90,7 @@ int main(int argc, char** argv) {
             return kBadUsage;
         }
     }
-    if (options.data_folder.empty()) options.data_folder = program_folder();
+    if (options.data_folder.empty()) options.data_folder = vuro::program_folder();
 
     vuro::ScriptedHost host(std::move(*script), options.start_tick);
     vuro::Trace trace(trace_out.get(), host);

@@ -262,20 +262,6 @@ SdlHost::SdlLibrary::~SdlLibrary() {
 
 SdlHost::SdlHost(std::string data_folder) : data_folder_(std::move(data_folder)) {}
 
-// Without its trailing separator, as the game adds one before each file name.
-std::string SdlHost::program_folder() {
-    char* base = SDL_GetBasePath();
-    if (!base) {
-        return ".";
-    }
-    std::string folder = base;
-    SDL_free(base);
-    if (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 void SdlHost::log_presents(const std::string& path) {
     present_log_.open(path);
     if (!present_log_) {

@@ -42,9 +42,6 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // The folder holding the program, where its data files lie.
-    static std::string program_folder();
-
     // From now on writes the moment of every refresh of the window to the
     // file, in microseconds since the host started, one a line: how steady
     // the frames are, for bench/window_figures.sh.

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/startup_failure.h"
 #include "platform/freetype_font.h"
+#include "platform/program_folder.h"
 #include "platform/sdl_host.h"
 
 namespace {
@@ -26,7 +27,7 @@ void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
 // The host outlives the try block, so a failure can still be shown in a
 // message box; its destructor shuts SDL down on every way out of main.
 int main() {
-    const std::string folder = vuro::SdlHost::program_folder();
+    const std::string folder = vuro::program_folder();
     std::optional<vuro::SdlHost> host;
     try {
         host.emplace(folder);
