@@ -61,7 +61,7 @@ BENCHMARK(BM_ThreeMinuteRound)->Unit(benchmark::kMillisecond);
 // start-up pumps none, so that is the hand-over to the title.
 struct StopAtFirstPump : SdlHost {
     using SdlHost::SdlHost;
-    void pump_events(WindowEvents&, std::uint32_t) override { throw ProgramEnd{ExitReason::script_end}; }
+    void pump_events(std::uint32_t) override { throw ProgramEnd{ExitReason::script_end}; }
 };
 
 bool has_display() { return std::getenv("DISPLAY") != nullptr; }

@@ -108,9 +108,19 @@ TEST(SdlKeysTest, F11OrAltEnterGoingDownTogglesFullScreen) {
 
 // ---- The host ----
 
-struct RecordingHandler : WindowEvents {
-    void Form_KeyDown(int key_code) override { key_downs.push_back(key_code); }
-    void Form_QueryUnload() override { ++close_requests; }
+// What the game has taken from the host: the key-downs and close requests.
+struct TakenEvents {
+    // Takes every event the host has, in order, as the game does after a pump.
+    void take_all(Host& host) {
+        while (take_one(host)) {
+        }
+    }
+    bool take_one(Host& host) {
+        const std::optional<WindowEvent> event = host.next_event();
+        if (event && event->kind == WindowEvent::Kind::close) ++close_requests;
+        if (event && event->kind == WindowEvent::Kind::key_down) key_downs.push_back(event->key_code);
+        return event.has_value();
+    }
     std::vector<int> key_downs;
     int close_requests = 0;
 };
@@ -149,8 +159,13 @@ struct SdlHostTest : ::testing::Test {
         set_drivers("dummy", "dummy");
         return SdlHost(".");
     }
+    // Pumps as the game's waits do, then takes every event.
+    void pump(std::uint32_t block_ms = 0) {
+        host.pump_events(block_ms);
+        taken.take_all(host);
+    }
     SdlHost host = make_host();
-    RecordingHandler handler;
+    TakenEvents taken;
 };
 
 TEST_F(SdlHostTest, ATapBetweenTwoReadingsReadsPressedOnce) {
@@ -197,64 +212,44 @@ TEST_F(SdlHostTest, GameKeyDownsAndTheirRepeatsReachTheHandlerInOrder) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Q);  // no game key
     push_key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
-    host.pump_events(handler, 0);
-    EXPECT_EQ(handler.key_downs, (std::vector<int>{kEscape, kEscape, kZ}));
+    pump();
+    EXPECT_EQ(taken.key_downs, (std::vector<int>{kEscape, kEscape, kZ}));
 }
 
 TEST_F(SdlHostTest, KeyDownsTakenByReadingStillReachTheNextPumpOnce) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(host.read_key(kSpace));  // takes every key event from SDL's queue
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
-    host.pump_events(handler, 0);
-    host.pump_events(handler, 0);
-    EXPECT_EQ(handler.key_downs, (std::vector<int>{kEscape, kZ}));
+    pump();
+    pump();
+    EXPECT_EQ(taken.key_downs, (std::vector<int>{kEscape, kZ}));
 }
 
 TEST_F(SdlHostTest, TheCloseRequestReachesTheHandler) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
-    host.pump_events(handler, 0);
-    EXPECT_EQ(handler.close_requests, 1);
+    pump();
+    EXPECT_EQ(taken.close_requests, 1);
 }
 
-// The game's ESC handler runs a whole animation, pumping events inside.
-TEST_F(SdlHostTest, AHandlerMayPumpEventsItselfAndEachEventArrivesOnce) {
-    struct Nesting : RecordingHandler {
-        explicit Nesting(Host& host) : host(host) {}
-        void Form_KeyDown(int key_code) override {
-            RecordingHandler::Form_KeyDown(key_code);
-            if (key_code == kEscape && depth < 2) {
-                ++depth;
-                host.pump_events(*this, 0);
-                --depth;
-            }
-        }
-        Host& host;
-        int depth = 0;
-    } nesting(host);
+// The game's ESC handler runs a whole animation, pumping events inside,
+// or ends the program: whatever it has not taken yet waits, once each.
+TEST_F(SdlHostTest, AnEventTakenBeforeAnotherPumpLeavesTheRestInOrderAndOnce) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_X);
     host.read_key(kZ);  // these two wait in the host, the rest in SDL's queue
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_C);
-    host.pump_events(nesting, 0);
-    EXPECT_EQ(nesting.key_downs, (std::vector<int>{kEscape, kX, kZ, kEscape, kC}));
-}
-
-TEST_F(SdlHostTest, AHandlerThrowingLeavesTheLaterEventsForTheNextPump) {
-    struct Throwing : RecordingHandler {
-        void Form_KeyDown(int key_code) override {
-            RecordingHandler::Form_KeyDown(key_code);
-            if (key_code == kEscape) throw ProgramEnd{ExitReason::quit};
-        }
-    } throwing;
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
-    EXPECT_THROW(host.pump_events(throwing, 0), ProgramEnd);
-    host.pump_events(throwing, 0);
-    EXPECT_EQ(throwing.key_downs, (std::vector<int>{kEscape, kZ}));
+    host.pump_events(0);
+    ASSERT_TRUE(taken.take_one(host));  // the first ESC; its handler pumps again
+    host.pump_events(0);
+    ASSERT_TRUE(taken.take_one(host));
+    ASSERT_TRUE(taken.take_one(host));  // Z, from SDL's queue
+    pump();
+    pump();
+    EXPECT_EQ(taken.key_downs, (std::vector<int>{kEscape, kX, kZ, kEscape, kC}));
 }
 
 TEST_F(SdlHostTest, PumpingBlocksOnlyWhileNothingIsPending) {
@@ -274,7 +269,7 @@ TEST_F(SdlHostTest, PumpingBlocksOnlyWhileNothingIsPending) {
         if (c.pending != Pending::nothing) push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
         if (c.pending == Pending::in_host) host.read_key(kSpace);
         const auto start = steady_clock::now();
-        host.pump_events(handler, c.block_ms);
+        pump(c.block_ms);
         const auto took = steady_clock::now() - start;
         EXPECT_GE(took, c.at_least) << c.block_ms << " ms, pending " << static_cast<int>(c.pending);
         EXPECT_LT(took, c.under) << c.block_ms << " ms, pending " << static_cast<int>(c.pending);
@@ -514,14 +509,14 @@ TEST_F(SdlHostTest, AControllersPressIsRememberedAndItsBackReachesTheWindowAsEsc
     pad.set(SDL_CONTROLLER_BUTTON_START, false);
     EXPECT_TRUE(host.read_key(kSpace));
     EXPECT_FALSE(host.read_key(kSpace));
-    host.pump_events(handler, 0);
-    EXPECT_EQ(handler.key_downs, (std::vector<int>{kSpace}));
+    pump();
+    EXPECT_EQ(taken.key_downs, (std::vector<int>{kSpace}));
 
     pad.set(SDL_CONTROLLER_BUTTON_BACK, true);
-    host.pump_events(handler, 0);
+    pump();
     pad.set(SDL_CONTROLLER_BUTTON_BACK, false);
-    host.pump_events(handler, 0);
-    EXPECT_EQ(handler.key_downs, (std::vector<int>{kSpace, kEscape}));
+    pump();
+    EXPECT_EQ(taken.key_downs, (std::vector<int>{kSpace, kEscape}));
 }
 
 TEST_F(SdlHostTest, AControllerAndTheKeyboardPlayTogether) {
@@ -681,7 +676,7 @@ TEST_F(SdlHostTest, TheWindowShowsAChangedScreenAtThePumpAndTheShakeAtOnce) {
     screen.at(5, 5) = rgb(1, 2, 3);
     ++screen.revision;
     EXPECT_EQ(window_pixel(surface, 15, 15), rgb(0, 0, 160)) << "shown before its time";
-    host.pump_events(handler, 0);
+    pump();
     EXPECT_EQ(window_pixel(surface, 15, 15), rgb(1, 2, 3));
 
     host.set_screen_left(9);
@@ -711,7 +706,7 @@ TEST_F(SdlHostTest, ARefreshPaintsOnlyWhatChangedUnlessTheScreenMoved) {
 
     screen.at(5, 5) = rgb(1, 2, 3);
     ++screen.revision;
-    host.pump_events(handler, 0);
+    pump();
     EXPECT_EQ(window_pixel(surface, 15, 15), rgb(1, 2, 3));
     for (const Point& point : marks) {
         EXPECT_EQ(window_pixel(surface, point.x, point.y), mark) << point.x << "," << point.y;
@@ -752,7 +747,7 @@ TEST_F(SdlHostTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
     SDL_Window* window = SDL_GetWindowFromID(1);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
     push_key(SDL_KEYUP, SDL_SCANCODE_F11);
-    host.pump_events(handler, 0);
+    pump();
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
     // The dummy display is 1024 x 768: the screen alone at 1x, centred, black around.
@@ -779,14 +774,14 @@ TEST_F(SdlHostTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
     // A change in the middle of the top row leaves the rest of the row be.
     screen.at(100, 0) = rgb(1, 2, 3);
     ++screen.revision;
-    host.pump_events(handler, 0);
+    pump();
     const Point changed[] = {{356, 172, rgb(1, 2, 3)}, {355, 172, rgb(0, 0, 160)}, {357, 172, rgb(0, 0, 160)}};
     for (const Point& point : changed) {
         EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "changed " << point.x << "," << point.y;
     }
 
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, KMOD_LALT);
-    host.pump_events(handler, 0);
+    pump();
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
     // The grey client area again, centred in what the window is now: SDL's
     // dummy driver, unlike a desktop, leaves it at the display's size.
@@ -797,7 +792,7 @@ TEST_F(SdlHostTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
         EXPECT_EQ(window_pixel(surface, left + point.x, top + point.y), point.colour)
             << "windowed " << point.x << "," << point.y;
     }
-    EXPECT_TRUE(handler.key_downs.empty());
+    EXPECT_TRUE(taken.key_downs.empty());
 }
 
 // ---- Sound ----

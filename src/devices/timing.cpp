@@ -16,12 +16,28 @@ void Game::wait(std::int32_t Bt, std::int32_t Wt) {
         const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetTickCount()) -
                                                        static_cast<std::uint32_t>(Bt));
         if (elapsed >= Wt) return;
-        host.pump_events(*this, static_cast<std::uint32_t>(Wt - elapsed));
+        host.pump_events(static_cast<std::uint32_t>(Wt - elapsed));
+        handle_window_events();
     }
 }
 
 // The key loops of the title and the pause wait for a key: nothing changes
 // until an event comes, so the window may sleep for it, briefly.
-void Game::pump_events() { host.pump_events(*this, kKeyLoopPumpMs); }
+void Game::pump_events() {
+    host.pump_events(kKeyLoopPumpMs);
+    handle_window_events();
+}
+
+// Each event is taken before it is handled: a handler may wait and pump in
+// its turn, or end the program.
+void Game::handle_window_events() {
+    while (const std::optional<WindowEvent> event = host.next_event()) {
+        if (event->kind == WindowEvent::Kind::close) {
+            Form_QueryUnload();
+        } else {
+            Form_KeyDown(event->key_code);
+        }
+    }
+}
 
 }  // namespace vuro

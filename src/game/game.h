@@ -41,7 +41,7 @@ constexpr int hud(int Pn) {
 
 // The game object: its state (a plain value, GameState) and the procedures
 // that act on it, which read and write that state directly.
-class Game : public WindowEvents, public GameState {
+class Game : public GameState {
 public:
     Game(Host& host, const Font& fonts, std::string data_folder,
          GameObserver* observer = nullptr);
@@ -51,8 +51,8 @@ public:
     void circle_point();
 
     // ---- The window's events (flow/events.cpp) and the farewell (flow/quit.cpp) ----
-    void Form_KeyDown(int key_code) override;
-    void Form_QueryUnload() override;
+    void Form_KeyDown(int key_code);
+    void Form_QueryUnload();
     void quit_sequence();
 
     // ---- Title screen and match loop (flow/title.cpp) ----
@@ -91,6 +91,7 @@ public:
     void beep();
     std::int32_t GetTickCount();
     void pump_events();  // lets the window handle its pending events
+    void handle_window_events();
 
     // ---- State (game/state.cpp) ----
     void msxstick_strig_prepare();

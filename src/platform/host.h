@@ -4,21 +4,42 @@
 // window, keyboard, clock and sound card) and the scripted host (a virtual clock
 // and keys played from a script, no window), which makes every frame of the
 // game reproducible in tests and replays.
+//
+// From a key press to msxstick: the host notes every key that goes down or up
+// as it takes the desktop's news (SDL's keyboard and controller events, or
+// the script's lines on the virtual clock). read_key answers from those notes,
+// with the memory of a press since the last reading of that key; msxstick and
+// msxstrig read the keys their tables name. A key going down is also an event
+// of the window: pump_events takes the news, and the game then asks
+// next_event for each key-down and close request in turn and handles it
+// itself (Form_KeyDown, Form_QueryUnload), inside the wait that pumped.
+//
+// From Refresh to the window's pixels: the game draws on its surfaces'
+// retained images; Refresh (and every pump, for what was drawn since) hands
+// the screen's image to the host, which paints the part that changed since it
+// last showed it into the window, at the window's whole-number scale.
+//
+// Rules for hosts:
+// - A host never calls into the game: it only answers the game's calls.
+// - ProgramEnd is thrown by the game (its close and quit handlers) and by a
+//   host only where a script of its own ends (the scripted host's `end`).
+// - pump_events and next_event may block only as long as they say; the game
+//   keeps the time.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "screen/image.h"
 
 namespace vuro {
 
-// The window's events that reach the game only while it pumps events.
-class WindowEvents {
-public:
-    virtual ~WindowEvents() = default;
-    virtual void Form_KeyDown(int key_code) = 0;  // a key went down (ESC is the one that matters)
-    virtual void Form_QueryUnload() = 0;          // the window's close button
+// An event of the window that the game handles itself.
+struct WindowEvent {
+    enum class Kind { key_down, close };
+    Kind kind = Kind::key_down;
+    int key_code = 0;  // key_down: the virtual-key code of the key that went down
 };
 
 // Why the program ended. Thrown from deep inside the game (a key handler runs
@@ -43,10 +64,13 @@ public:
     // Milliseconds since an arbitrary start, wrapping around at 2^32.
     virtual std::uint32_t tick_count() = 0;
 
-    // Lets the window handle all its pending events: repaints (showing the
-    // latest retained image), key-downs and the close request go to `handler`.
-    // When nothing is pending it may block up to `block_ms` for an event.
-    virtual void pump_events(WindowEvents& handler, std::uint32_t block_ms) = 0;
+    // Lets the window take the desktop's news and handle its own events
+    // (repaints, showing the latest retained image; full screen); the key-downs
+    // and the close request wait for next_event. When nothing is pending it
+    // may block up to `block_ms` for an event.
+    virtual void pump_events(std::uint32_t block_ms) = 0;
+    // The next key-down or close request taken so far, in order, or nothing.
+    virtual std::optional<WindowEvent> next_event() = 0;
 
     // True when the key with this virtual-key code is down now or went down
     // since the previous reading of the same code; the reading forgets it.

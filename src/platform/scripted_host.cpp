@@ -9,39 +9,36 @@ namespace vuro {
 ScriptedHost::ScriptedHost(std::vector<ScriptEvent> script, std::uint32_t start_tick)
     : script_(std::move(script)), start_tick_(start_tick) {}
 
-void ScriptedHost::pump_events(WindowEvents& handler, std::uint32_t /*block_ms*/) {
-    ++elapsed_;
-    // The event is taken before it happens: its handler may pump again.
+std::optional<WindowEvent> ScriptedHost::next_event() {
     while (next_event_ < script_.size() && script_[next_event_].ms <= elapsed_)
-        happen(script_[next_event_++], handler);
+        if (const std::optional<WindowEvent> event = happen(script_[next_event_++])) return event;
+    return std::nullopt;
 }
 
-void ScriptedHost::happen(const ScriptEvent& event, WindowEvents& handler) {
+std::optional<WindowEvent> ScriptedHost::happen(const ScriptEvent& event) {
     switch (event.verb) {
         case ScriptVerb::down:
             key_down(event.key);
-            handler.Form_KeyDown(event.key);
-            break;
+            return WindowEvent{WindowEvent::Kind::key_down, event.key};
         case ScriptVerb::up:
             key_up(event.key);
-            break;
+            return std::nullopt;
         case ScriptVerb::tap:
             tap(event.key);
-            handler.Form_KeyDown(event.key);
-            break;
+            return WindowEvent{WindowEvent::Kind::key_down, event.key};
         case ScriptVerb::close:
-            handler.Form_QueryUnload();
-            break;
+            return WindowEvent{WindowEvent::Kind::close, 0};
         case ScriptVerb::shot: {
             std::string error;
             if (!screen_) throw ShotFailure{"cannot write " + event.file + ": no screen yet"};
             if (!write_png_file(event.file, *screen_, error))
                 throw ShotFailure{"cannot write " + event.file + ": " + error};
-            break;
+            return std::nullopt;
         }
         case ScriptVerb::end:
             throw ProgramEnd{ExitReason::script_end};
     }
+    return std::nullopt;
 }
 
 ScriptedHost::KeyState* ScriptedHost::key(int key_code) {

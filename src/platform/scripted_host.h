@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ public:
     void present() override { ++presents_; }
     void set_screen_left(int left) override { screen_left_ = left; }
     std::uint32_t tick_count() override { return start_tick_ + static_cast<std::uint32_t>(elapsed_); }
-    // Every pump is one millisecond: the clock moves on, then every script
-    // event that is due happens, in the script's order.
-    void pump_events(WindowEvents& handler, std::uint32_t block_ms) override;
+    // Every pump is one millisecond: the clock moves on. Then the script's
+    // events that are due happen one by one, in the script's order, as the
+    // game asks for its next event.
+    void pump_events(std::uint32_t /*block_ms*/) override { ++elapsed_; }
+    std::optional<WindowEvent> next_event() override;
     bool read_key(int key_code) override;
     void play_wav(const std::string&) override {}
     void beep() override {}
@@ -53,7 +56,7 @@ private:
         bool pressed_since_read = false;
     };
     KeyState* key(int key_code);
-    void happen(const ScriptEvent& event, WindowEvents& handler);
+    std::optional<WindowEvent> happen(const ScriptEvent& event);
 
     std::vector<ScriptEvent> script_;
     std::size_t next_event_ = 0;

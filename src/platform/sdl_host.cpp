@@ -456,26 +456,28 @@ std::uint32_t SdlHost::tick_count() {
 
 // A block ends the moment the tick count reaches the tick it asks for, so
 // that a frame waiting for its tick ends on it.
-void SdlHost::pump_events(WindowEvents& handler, std::uint32_t block_ms) {
+void SdlHost::pump_events(std::uint32_t block_ms) {
     show_if_changed();
-    if (unsent_key_downs_.empty() && block_ms > 0) {
+    if (unsent_events_.empty() && block_ms > 0) {
         wait_for_event_until(start_ + std::chrono::milliseconds(ticks_since_start() + block_ms));
     }
     take_news();
-    // Each event leaves the queues before it is handled: a handler may pump
-    // events itself, or end the program by throwing.
+}
+
+// SDL's queue is read one event at a time, as the game asks: an event the
+// game handles leaves before the game handles it, and the game may pump in
+// its turn or end the program meanwhile.
+std::optional<WindowEvent> SdlHost::next_event() {
     SDL_Event event;
-    for (;;) {
-        if (!unsent_key_downs_.empty()) {
-            const int key_code = unsent_key_downs_.front();
-            unsent_key_downs_.pop_front();
-            handler.Form_KeyDown(key_code);
-        } else if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-            handle(event, handler);
-        } else {
-            return;
+    while (unsent_events_.empty()) {
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) {
+            return std::nullopt;
         }
+        handle(event);
     }
+    const WindowEvent next = unsent_events_.front();
+    unsent_events_.pop_front();
+    return next;
 }
 
 // Lets SDL take the controllers' and the desktop's news into its queue. Key
@@ -523,7 +525,7 @@ bool SdlHost::wait_for_event(int timeout_ms) {
     return poll(&connection, 1, timeout_ms) != 0;  // an interrupt too: SDL makes it a close request
 }
 
-void SdlHost::handle(const SDL_Event& event, WindowEvents& handler) {
+void SdlHost::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -532,10 +534,10 @@ void SdlHost::handle(const SDL_Event& event, WindowEvents& handler) {
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
-        note_input(event);  // its key-downs go to the handler next
+        note_input(event);  // its key-downs wait for next_event
         break;
     case SDL_QUIT:  // the close button, Alt+F4, or an interrupt
-        handler.Form_QueryUnload();
+        unsent_events_.push_back({WindowEvent::Kind::close, 0});
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
@@ -596,7 +598,7 @@ void SdlHost::note_key(const SDL_KeyboardEvent& key) {
     if (!key.repeat) {
         went_down_[key_code] = true;
     }
-    unsent_key_downs_.push_back(key_code);
+    unsent_events_.push_back({WindowEvent::Kind::key_down, key_code});
 }
 
 // A controller's presses count as the keyboard's.
@@ -605,7 +607,7 @@ void SdlHost::note_pad(const SDL_Event& event) {
     for (std::size_t key_code = 0; key_code < pressed.size(); ++key_code) {
         if (pressed[key_code]) {
             went_down_[key_code] = true;
-            unsent_key_downs_.push_back(static_cast<int>(key_code));
+            unsent_events_.push_back({WindowEvent::Kind::key_down, static_cast<int>(key_code)});
         }
     }
 }

@@ -51,7 +51,8 @@ public:
     void present() override;
     void set_screen_left(int left) override;
     std::uint32_t tick_count() override;
-    void pump_events(WindowEvents& handler, std::uint32_t block_ms) override;
+    void pump_events(std::uint32_t block_ms) override;
+    std::optional<WindowEvent> next_event() override;
     bool read_key(int key_code) override;
     void play_wav(const std::string& path) override;
     void beep() override;
@@ -92,7 +93,7 @@ private:
     void note_key(const SDL_KeyboardEvent& key);
     void note_pad(const SDL_Event& event);
     bool is_down(int key_code) const;
-    void handle(const SDL_Event& event, WindowEvents& handler);
+    void handle(const SDL_Event& event);
 
     SdlLibrary library_;
     SdlAudio audio_;
@@ -124,7 +125,7 @@ private:
 
     std::array<bool, SDL_NUM_SCANCODES> scancode_down_{};
     std::array<bool, 256> went_down_{};  // by key code, since its last reading
-    std::deque<int> unsent_key_downs_;   // for the window's handler at the next pump
+    std::deque<WindowEvent> unsent_events_;  // key-downs and close requests for next_event
 };
 
 }  // namespace vuro
