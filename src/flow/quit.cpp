@@ -27,7 +27,7 @@ void Game::quit_sequence() {
 void Game::reveal_farewell_line() {
     for (int i = 0; i <= 11; ++i) {
         BitBlt(PicScreen, 190, 423, 131, 1, PicGrp, 112, i, RasterOp::SRCCOPY);
-        msxcopy(190, 423, 320, 141 + i, PicScreen, 190, 422);
+        msxcopy(190, 423, 320, 141 + static_cast<float>(i), PicScreen, 190, 422);
         PicScreen.Refresh();
     }
 }
@@ -38,8 +38,9 @@ void Game::reveal_credit_line() {
     for (int i = 0; i <= 80; ++i) {
         BitBlt(PicScreen, 0, 155, 1, 11, PicGrp, 323 - i, 0, RasterOp::SRCCOPY);
         BitBlt(PicScreen, 511, 155, 1, 11, PicGrp, 324 + i, 0, RasterOp::SRCCOPY);
-        msxcopy(0, 155, 254 - i, 166, PicScreen, 1, 155);
-        msxcopy(511, 155, 257 + i, 166, PicScreen, 510, 155);
+        const float f = static_cast<float>(i);  // msxcopy's coordinates are floating point
+        msxcopy(0, 155, 254 - f, 166, PicScreen, 1, 155);
+        msxcopy(511, 155, 257 + f, 166, PicScreen, 510, 155);
         PicScreen.Refresh();
     }
 }

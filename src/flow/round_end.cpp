@@ -55,7 +55,7 @@ void Game::gameset() {
 // An occupation counts two while the winner has fewer than two wins.
 void Game::count_win() {
     std::uint8_t& wins = players[winner].wins;
-    wins += round_result == RoundResult::occupation && wins < 2 ? 2 : 1;
+    wins = static_cast<std::uint8_t>(wins + (round_result == RoundResult::occupation && wins < 2 ? 2 : 1));
 }
 
 // The loser (or both, in a double ring-out, the right player first) drops
@@ -64,7 +64,7 @@ void Game::fall_into_drop() {
     std::int16_t fall_y = 300;
     for (int k = 0; k <= 23; ++k) {
         const std::int16_t fall_prev_y = fall_y;
-        fall_y += k >= 16 && k <= 19 ? -4 : 4;
+        fall_y = static_cast<std::int16_t>(fall_y + (k >= 16 && k <= 19 ? -4 : 4));  // the bounce: four steps up
         for (int w = winner == kNobody ? 0 : winner; w <= (winner == kNobody ? 1 : winner); ++w) {
             const int loser = 1 - w;
             const int drop_x = 480 * loser;

@@ -48,13 +48,15 @@ void Game::load_sprite_sheet() {
 // in dots: 160 for the columns, five lines of 32, then 15 and "Ok!!".
 void Game::enlarge_sprite_sheet() {
     for (int i = 0; i < kSheetWidth; ++i) {
-        msxcopy(159 - i, 0, 638 - 4 * i, 15, PicGrp, 160 - i, 0);
+        const float f = static_cast<float>(i);  // msxcopy's coordinates are floating point
+        msxcopy(159 - f, 0, 638 - 4 * f, 15, PicGrp, 160 - f, 0);
         PicScreen.Print(".", false);
         if ((i + 1) % 32 == 0) PicScreen.Print("");
         PicScreen.Refresh();
     }
     for (int i = 0; i < kSheetHeight; ++i) {
-        msxcopy(0, 15 - i, 639, 62 - 4 * i, PicGrp, 0, 16 - i);
+        const float f = static_cast<float>(i);
+        msxcopy(0, 15 - f, 639, 62 - 4 * f, PicGrp, 0, 16 - f);
         if (i < 15)
             PicScreen.Print(".", false);
         else

@@ -51,11 +51,12 @@ void Game::draw_title_glyphs() {
 // row, into the large one. Holding the space key skips the waits.
 void Game::stretch_title() {
     for (int k = 0; k <= 29; ++k) {
+        const float f = static_cast<float>(k);  // msxcopy's coordinates are floating point
         if (k <= 17) {
-            msxcopy(238 + k, 1, 184 + 4 * k, 13, PicScreen, 237 + k, 1);
-            msxcopy(273 - k, 1, 327 - 4 * k, 13, PicScreen, 274 - k, 1);
+            msxcopy(238 + f, 1, 184 + 4 * f, 13, PicScreen, 237 + f, 1);
+            msxcopy(273 - f, 1, 327 - 4 * f, 13, PicScreen, 274 - f, 1);
         } else {
-            msxcopy(183, 29 - k, 328, 275 - 9 * k, PicScreen, 183, 30 - k);
+            msxcopy(183, 29 - f, 328, 275 - 9 * f, PicScreen, 183, 30 - f);
         }
         PicScreen.Refresh();
         const std::int32_t tick = GetTickCount();

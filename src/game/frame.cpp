@@ -81,7 +81,7 @@ void Game::player_turn(std::uint8_t i) {
     } else {
         input_turn(i);
     }
-    player.melt_timer = (player.melt_timer + 1) % 10;
+    player.melt_timer = static_cast<std::uint8_t>((player.melt_timer + 1) % 10);
     if (player.melt_timer == 0) snowball_melt(i);
     // Faster while the sun is low and with three balls in hand, slower while busy.
     locals.bladder_period = static_cast<std::uint8_t>(

@@ -14,7 +14,7 @@ void Game::snowball_make(std::uint8_t Pn) {
     Player& player = players[Pn];
     if (player.stock >= 3 || player.bladder >= 28) return;
     const int h = hud(Pn);
-    player.make_progress = (player.make_progress + 1) % 4;
+    player.make_progress = static_cast<std::uint8_t>((player.make_progress + 1) % 4);
     if (player.make_progress == 0) {
         beep();
         PicScreen.Line(37 + h, 188, 25, 15, palette(0), LineShape::box_fill);
@@ -109,8 +109,8 @@ void Game::fly_ball(std::uint8_t Pn, std::size_t k) {
     ++step;
     prev_x = ball_x;
     prev_y = ball_y;
-    ball_x += Pn == 0 ? 8 : -8;
-    if (step < 18) ball_y += step - 9;  // up 8, 7, ... 1, level, down 1, ... 8
+    ball_x = static_cast<std::int16_t>(ball_x + (Pn == 0 ? 8 : -8));
+    if (step < 18) ball_y = static_cast<std::int16_t>(ball_y + step - 9);  // up 8, 7, ... 1, level, down 1, ... 8
 }
 
 void Game::snowball_melt(std::uint8_t Pn) {

@@ -23,9 +23,9 @@ void msxcopy(float Sx, float Sy, float Ex, float Ey,
     const int nx = whole(Ex - Sx), column_step = Sx > Ex ? -1 : 1;
     Image& image = Ob1.pixels_for_copy();
     for (int dy = 0; row_step > 0 ? dy <= ny : dy >= ny; dy += row_step) {
-        const int from_y = whole(Sy + dy), to_y = whole(Oy + dy);
+        const int from_y = whole(Sy + static_cast<float>(dy)), to_y = whole(Oy + static_cast<float>(dy));
         for (int dx = 0; column_step > 0 ? dx <= nx : dx >= nx; dx += column_step) {
-            const int from_x = whole(Sx + dx), to_x = whole(Ox + dx);
+            const int from_x = whole(Sx + static_cast<float>(dx)), to_x = whole(Ox + static_cast<float>(dx));
             if (image.contains(from_x, from_y) && image.contains(to_x, to_y))
                 image.at(to_x, to_y) = image.at(from_x, from_y);
         }
