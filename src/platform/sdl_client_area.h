@@ -1,0 +1,27 @@
+// The window's client area: light grey, with the game screen sunk into it
+// two pixels deep, as in a Windows form's sunken box.
+#pragma once
+
+#include <SDL_rect.h>
+
+#include "screen/image.h"
+
+namespace vuro {
+
+constexpr int client_width = 532;
+constexpr int client_height = 444;
+constexpr int screen_top = 8;  // of the sunken box; the screen itself sits 2 pixels further in
+constexpr int screen_rest_left = 8;  // of the sunken box while the screen does not shake
+
+// Paints the whole client area with `screen` in its sunken box at `screen_left`.
+void paint_client_area(const Image& screen, int screen_left, Image& client);
+// Copies the screen's `part` into a client area painted with it at `screen_left`.
+void copy_screen_part(const Image& screen, int screen_left, Image& client, SDL_Rect part);
+// Where the screen's `part` lies in the client area, with the screen at
+// `screen_left`: inside the sunken box's two-pixel edge.
+SDL_Rect in_client(SDL_Rect part, int screen_left);
+// The smallest rectangle of the screen holding every pixel that differs
+// from the client area painted with it at `screen_left`; empty when none does.
+SDL_Rect changed_part(const Image& screen, int screen_left, const Image& client);
+
+}  // namespace vuro

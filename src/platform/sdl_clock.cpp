@@ -1,0 +1,70 @@
+#include "platform/sdl_clock.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+#include <poll.h>
+
+#include <SDL_events.h>
+
+namespace vuro {
+
+std::uint64_t SdlClock::ticks_since_start() const {
+    // A steady clock counts from its start: never negative.
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+}
+
+std::uint32_t SdlClock::tick_count() const {
+    // The game's counter is 32 bits and wraps, as the original's did.
+    return static_cast<std::uint32_t>(ticks_since_start());
+}
+
+std::chrono::microseconds SdlClock::since_start() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_);
+}
+
+// The deadline is counted in whole ticks from the start, so the wait ends
+// the moment the tick count reaches the tick it asks for.
+void SdlClock::wait_for_event(std::uint32_t block_ms) {
+    wait_for_event_until(start_ + std::chrono::milliseconds(ticks_since_start() + block_ms));
+}
+
+// SDL waits in whole milliseconds and may overshoot by one or more: it polls
+// in naps of a millisecond while a joystick is plugged in. So it is asked to
+// wake a little early, and the rest is slept on the precise clock; either
+// way the thread sleeps, and an event ends the wait at once.
+void SdlClock::wait_for_event_until(Clock::time_point deadline) {
+    constexpr auto early = std::chrono::milliseconds(2);
+    const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - early);
+    // Clamped to what SDL's wait takes, so the cast keeps the value.
+    const auto sdl_wait_ms = std::clamp<std::int64_t>(sdl_wait.count(), 0, std::numeric_limits<int>::max());
+    if (event_came_within(static_cast<int>(sdl_wait_ms))) {
+        return;
+    }
+    std::this_thread::sleep_until(deadline);
+}
+
+// True when an event (or a signal) ended the wait. On X11 the clock sleeps
+// on the X connection itself: SDL 2.26's own wait there queues the events
+// that woke it and, for each, sends the window a wake-up message over a
+// second connection to the X server. Nothing orders that message after this
+// connection's requests, so when the event was the close request the server
+// may destroy the window first and fail the message, and Xlib ends the
+// program with status 1 as SDL_Quit closes the second connection.
+bool SdlClock::event_came_within(int timeout_ms) {
+    if (x_connection_ < 0) {
+        return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1;
+    }
+    // Takes in what the X library has read already, which the socket no
+    // longer shows.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        return true;
+    }
+    pollfd connection{x_connection_, POLLIN, 0};
+    return poll(&connection, 1, timeout_ms) != 0;  // an interrupt too: SDL makes it a close request
+}
+
+}  // namespace vuro

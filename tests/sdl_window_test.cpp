@@ -1,0 +1,252 @@
+// The window: its client area, its scale, its refreshes and full screen, on
+// SDL's dummy video driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl_client_area.h"
+#include "sdl_host_fixture.h"
+#include "test_support.h"
+
+namespace vuro {
+namespace {
+
+using namespace test;
+
+struct SdlWindowTest : SdlHostFixture {};
+
+// The colour of one pixel of the window (four bytes each).
+Colour window_pixel(SDL_Surface* surface, int x, int y) {
+    Uint32 pixel;
+    std::memcpy(&pixel, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return rgb(r, g, b);
+}
+
+// A screen whose corners each have a colour of their own.
+Image marked_screen() {
+    Image screen(512, 424);
+    std::ranges::fill(screen.pixels, rgb(0, 0, 160));
+    screen.at(0, 0) = rgb(255, 0, 0);
+    screen.at(511, 0) = rgb(0, 255, 0);
+    screen.at(0, 423) = rgb(0, 0, 255);
+    screen.at(511, 423) = rgb(255, 255, 0);
+    return screen;
+}
+
+constexpr Colour kGrey = rgb(212, 208, 200), kShadow = rgb(128, 128, 128), kDark = rgb(64, 64, 64),
+                 kWhite = rgb(255, 255, 255);
+
+struct Point {
+    int x, y;
+    Colour colour;
+};
+
+// The sunken box with its screen at the left edge 8: the bottom and right
+// lines own the far corners, as in Windows' own sunken edges.
+const Point kPointsAtLeft8[] = {
+    {0, 0, kGrey},     {7, 8, kGrey},       {8, 7, kGrey},     {531, 443, kGrey},
+    {8, 8, kShadow},   {522, 8, kShadow},   {8, 434, kShadow}, {523, 8, kWhite},
+    {8, 435, kWhite},  {523, 435, kWhite},  {524, 8, kGrey},   {8, 436, kGrey},
+    {9, 9, kDark},     {521, 9, kDark},     {9, 433, kDark},   {522, 9, kGrey},
+    {9, 434, kGrey},   {522, 434, kGrey},   {11, 11, rgb(0, 0, 160)},
+    {10, 10, rgb(255, 0, 0)},   {521, 10, rgb(0, 255, 0)},
+    {10, 433, rgb(0, 0, 255)},  {521, 433, rgb(255, 255, 0)},
+};
+// Shaken one pixel right: the column it left is window grey again.
+const Point kPointsAtLeft9[] = {
+    {8, 8, kGrey},     {8, 435, kGrey},     {9, 8, kShadow},   {524, 8, kWhite},
+    {10, 9, kDark},    {10, 10, kDark},     {523, 434, kGrey}, {525, 8, kGrey},
+    {11, 10, rgb(255, 0, 0)},   {522, 433, rgb(255, 255, 0)},
+};
+
+TEST(ClientAreaTest, TheScreenSitsSunkenInTheGreyWindow) {
+    const Image screen = marked_screen();
+    Image client(client_width, client_height);
+    for (const auto& [left, points] : {std::pair(8, std::span<const Point>(kPointsAtLeft8)),
+                                       std::pair(9, std::span<const Point>(kPointsAtLeft9))}) {
+        paint_client_area(screen, left, client);
+        for (const Point& point : points) {
+            EXPECT_EQ(client.at(point.x, point.y), point.colour)
+                << "left " << left << " at " << point.x << "," << point.y;
+        }
+    }
+}
+
+TEST(ClientAreaTest, ARefreshFindsTheSmallestRectangleHoldingEveryChange) {
+    struct Change {
+        int x, y;
+    };
+    struct Case {
+        const char* what;
+        int left;
+        std::vector<Change> changes;
+        SDL_Rect part;
+    };
+    const Case cases[] = {
+        {"nothing", 8, {}, {0, 0, 0, 0}},
+        {"one dot", 8, {{5, 7}}, {5, 7, 1, 1}},
+        {"the corners", 8, {{0, 0}, {511, 423}}, {0, 0, 512, 424}},
+        {"a diagonal pair", 8, {{300, 10}, {20, 40}}, {20, 10, 281, 31}},
+        {"shaken", 9, {{511, 0}}, {511, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Image screen = marked_screen();
+        Image client(client_width, client_height);
+        paint_client_area(screen, c.left, client);
+        for (const Change& change : c.changes) {
+            screen.at(change.x, change.y) ^= 0xFFFFFF;
+        }
+        const SDL_Rect part = changed_part(screen, c.left, client);
+        EXPECT_TRUE(test::same_rect(part, c.part)) << c.what;
+        copy_screen_part(screen, c.left, client, part);
+        const SDL_Rect after = changed_part(screen, c.left, client);
+        EXPECT_TRUE(SDL_RectEmpty(&after)) << c.what << " after the copy";
+    }
+}
+
+// The one window the host opens; SDL numbers windows from 1.
+SDL_Surface* window_surface() {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+TEST_F(SdlWindowTest, TheWindowShowsAChangedScreenAtThePumpAndTheShakeAtOnce) {
+    Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->format->BytesPerPixel, 4);
+    for (const Point& point : kPointsAtLeft8) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+    }
+
+    screen.at(5, 5) = rgb(1, 2, 3);
+    ++screen.revision;
+    EXPECT_EQ(window_pixel(surface, 15, 15), rgb(0, 0, 160)) << "shown before its time";
+    pump();
+    EXPECT_EQ(window_pixel(surface, 15, 15), rgb(1, 2, 3));
+
+    host.set_screen_left(9);
+    for (const Point& point : kPointsAtLeft9) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+    }
+}
+
+// A window pixel of the given colour, in the window's own format.
+void set_window_pixel(SDL_Surface* surface, int x, int y, Colour colour) {
+    SDL_Rect pixel{x, y, 1, 1};
+    SDL_FillRect(surface, &pixel, SDL_MapRGB(surface->format, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16));
+}
+
+// Marks the window where the screen did not change: a refresh that painted
+// more than the change would wipe the marks; a moved screen wipes them.
+TEST_F(SdlWindowTest, ARefreshPaintsOnlyWhatChangedUnlessTheScreenMoved) {
+    Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    const Colour mark = rgb(9, 9, 9);
+    const Point marks[] = {{0, 0, mark}, {15, 14, mark}, {16, 15, mark}, {521, 433, mark}};
+    for (const Point& point : marks) {
+        set_window_pixel(surface, point.x, point.y, point.colour);
+    }
+
+    screen.at(5, 5) = rgb(1, 2, 3);
+    ++screen.revision;
+    pump();
+    EXPECT_EQ(window_pixel(surface, 15, 15), rgb(1, 2, 3));
+    for (const Point& point : marks) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), mark) << point.x << "," << point.y;
+    }
+
+    host.set_screen_left(9);
+    host.set_screen_left(8);
+    for (const Point& point : kPointsAtLeft8) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+    }
+}
+
+// Every window pixel of the game pixel's block shows its colour.
+void expect_block(SDL_Surface* surface, int scale, int x, int y, Colour colour, const char* what) {
+    for (int j = 0; j < scale; ++j) {
+        for (int i = 0; i < scale; ++i) {
+            EXPECT_EQ(window_pixel(surface, x * scale + i, y * scale + j), colour) << what << " " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SdlWindowTest, TheWindowOpensAtTheLargestScaleTheDisplayHolds) {
+    SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,2560,1440");
+    const Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, 3 * client_width);
+    EXPECT_EQ(surface->h, 3 * client_height);
+    for (const Point& point : kPointsAtLeft8) {
+        expect_block(surface, 3, point.x, point.y, point.colour, "client");
+    }
+}
+
+TEST_F(SdlWindowTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
+    Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F11);
+    pump();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+    // The dummy display is 1024 x 768: the screen alone at 1x, centred, black around.
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 1024);
+    const Colour black = rgb(0, 0, 0);
+    const Point unshaken[] = {{256, 172, rgb(255, 0, 0)}, {767, 172, rgb(0, 255, 0)}, {256, 595, rgb(0, 0, 255)},
+                              {767, 595, rgb(255, 255, 0)}, {255, 172, black}, {768, 595, black},
+                              {256, 171, black}, {0, 0, black}, {1023, 767, black}};
+    for (const Point& point : unshaken) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+    }
+    // The shake moves it one pixel right, and back.
+    const Point shaken[] = {{256, 172, black}, {257, 172, rgb(255, 0, 0)}, {768, 595, rgb(255, 255, 0)}};
+    host.set_screen_left(9);
+    for (const Point& point : shaken) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "shaken " << point.x << "," << point.y;
+    }
+    host.set_screen_left(8);
+    for (const Point& point : unshaken) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "back " << point.x << "," << point.y;
+    }
+    // A change in the middle of the top row leaves the rest of the row be.
+    screen.at(100, 0) = rgb(1, 2, 3);
+    ++screen.revision;
+    pump();
+    const Point changed[] = {{356, 172, rgb(1, 2, 3)}, {355, 172, rgb(0, 0, 160)}, {357, 172, rgb(0, 0, 160)}};
+    for (const Point& point : changed) {
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "changed " << point.x << "," << point.y;
+    }
+
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    pump();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    // The grey client area again, centred in what the window is now: SDL's
+    // dummy driver, unlike a desktop, leaves it at the display's size.
+    surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    const int left = (surface->w - client_width) / 2, top = (surface->h - client_height) / 2;
+    for (const Point& point : kPointsAtLeft8) {
+        EXPECT_EQ(window_pixel(surface, left + point.x, top + point.y), point.colour)
+            << "windowed " << point.x << "," << point.y;
+    }
+    EXPECT_TRUE(taken.key_downs.empty());
+}
+
+}  // namespace
+}  // namespace vuro
