@@ -8,12 +8,12 @@
 // WINDOW is a window id, decimal or 0x hexadecimal; DISPLAY names the X
 // server. Status 1 when the window is gone or not shown, or there is no X
 // server; 2 for wrong arguments.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
