@@ -159,8 +159,12 @@ void BM_Refresh(benchmark::State& state) {
             ++screen.revision;
             if constexpr (every_row) {
                 screen.pixels.swap(other.pixels);
+                screen.touch_all();
             } else {
-                screen.pixels[screen.revision % screen.pixels.size()] ^= 0xFFFFFF;
+                // Below the screen's pixel count, so an int holds it.
+                const auto dot = static_cast<int>(screen.revision % screen.pixels.size());
+                screen.pixels[static_cast<std::size_t>(dot)] ^= 0xFFFFFF;
+                screen.touch({dot % screen.width, dot / screen.width, 1, 1});
             }
             host.present();
         }

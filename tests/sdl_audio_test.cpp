@@ -1,6 +1,6 @@
 // The sound: WAVs read and converted, two voices mixed, and what the card
 // plays.
-#include <gtest/gtest.h>
+#include "platform/sdl_audio.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_audio.h"
+#include <gtest/gtest.h>
+
 #include "sdl_host_fixture.h"
 #include "test_support.h"
 
@@ -110,7 +111,8 @@ std::vector<std::int16_t> played_on_the_card(const test::TempFolder& folder, con
     }
     std::ifstream file(output, std::ios::binary);
     std::vector<std::int16_t> played;
-    for (std::int16_t sample; file.read(reinterpret_cast<char*>(&sample), sizeof sample);) played.push_back(sample);
+    for (std::int16_t sample; file.read(reinterpret_cast<char*>(&sample), sizeof sample);)
+        played.push_back(sample);
     return played;
 }
 
@@ -118,7 +120,8 @@ TEST(SoundTest, TheCardPlaysTheWavOrTheAlertInItsPlace) {
     test::TempFolder folder;
     write_wav(folder.file("steady.wav"), 11025, 2205, 192);  // a fifth of a second, half way up
     const auto steady = played_on_the_card(folder, folder.file("steady.wav"));
-    const auto at_half = std::ranges::count_if(steady, [](std::int16_t s) { return std::abs(s - 16384) < 200; });
+    const auto at_half =
+        std::ranges::count_if(steady, [](std::int16_t s) { return std::abs(s - 16384) < 200; });
     EXPECT_GT(at_half, 8000) << "of " << steady.size() << " samples played";
 
     const auto alert = played_on_the_card(folder, folder.file("missing.wav"));

@@ -1,11 +1,11 @@
 // The clock: the tick count, and the window's sleep until an event comes
 // or the tick a wait asks for.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "game/game.h"
 #include "sdl_host_fixture.h"

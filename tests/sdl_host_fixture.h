@@ -3,21 +3,21 @@
 // and keys are fed through SDL's own queue.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/sdl_host.h"
 
 namespace vuro::test {
 
-constexpr int kEscape = 27, kSpace = 32, kLeft = 37, kUp = 38, kRight = 39, kA = 65, kC = 67, kD = 68, kX = 88,
-              kZ = 90, kSemicolon = 187, kPeriod = 190, kSlash = 191, kRightBracket = 221, kRightEnd = 226;
+constexpr int kEscape = 27, kSpace = 32, kLeft = 37, kUp = 38, kRight = 39, kA = 65, kC = 67, kD = 68,
+              kX = 88, kZ = 90, kSemicolon = 187, kPeriod = 190, kSlash = 191, kRightBracket = 221,
+              kRightEnd = 226;
 
 inline void set_drivers(const char* video, const char* audio) {
     setenv("SDL_VIDEODRIVER", video, 1);

@@ -1,8 +1,8 @@
 // The host's own work: starting SDL, and handing the game the window's
 // events one at a time, in order, whichever part took them from SDL.
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "sdl_host_fixture.h"
 

@@ -1,8 +1,8 @@
 // The keyboard as the game reads it: which physical keys stand for its key
 // codes, the state of each code and the memory of a press.
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "platform/sdl_keys.h"
 #include "sdl_host_fixture.h"
@@ -40,9 +40,8 @@ TEST(SdlKeysTest, EachGameKeyHasItsPhysicalKeys) {
     std::size_t bound = 0;
     for (const Case& c : cases) {
         std::set<SDL_Scancode> found;
-        for (const KeyBinding& binding : key_bindings()) {
+        for (const KeyBinding& binding : key_bindings())
             if (binding.key_code == c.key_code) found.insert(binding.scancode);
-        }
         EXPECT_EQ(found, c.scancodes) << "key code " << c.key_code;
         bound += found.size();
     }
@@ -50,14 +49,12 @@ TEST(SdlKeysTest, EachGameKeyHasItsPhysicalKeys) {
 }
 
 TEST(SdlKeysTest, EveryPhysicalKeyMapsBackToItsCodeAndOthersToNone) {
-    for (const KeyBinding& binding : key_bindings()) {
+    for (const KeyBinding& binding : key_bindings())
         EXPECT_EQ(key_code_for(binding.scancode), binding.key_code) << binding.scancode;
-    }
     // Letters by position, not by label; only the right Shift is a game key.
     for (SDL_Scancode other : {SDL_SCANCODE_B, SDL_SCANCODE_Q, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RETURN,
-                               SDL_SCANCODE_EQUALS, SDL_SCANCODE_UNKNOWN}) {
+                               SDL_SCANCODE_EQUALS, SDL_SCANCODE_UNKNOWN})
         EXPECT_EQ(key_code_for(other), 0) << other;
-    }
 }
 
 TEST(SdlKeysTest, F11OrAltEnterGoingDownTogglesFullScreen) {
@@ -126,9 +123,7 @@ TEST_F(SdlInputTest, ACodeWithTwoKeysIsDownWhileEitherIs) {
 
 TEST_F(SdlInputTest, UnknownCodesNeverReadPressed) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_B);
-    for (int key_code : {0, -1, 66, 255, 256, 100000}) {
-        EXPECT_FALSE(host.read_key(key_code)) << key_code;
-    }
+    for (int key_code : {0, -1, 66, 255, 256, 100000}) EXPECT_FALSE(host.read_key(key_code)) << key_code;
 }
 
 }  // namespace

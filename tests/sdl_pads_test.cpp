@@ -1,12 +1,13 @@
 // Game controllers as more hands on the keyboard, through SDL's virtual
 // joysticks.
-#include <gtest/gtest.h>
+#include "platform/sdl_pads.h"
 
 #include <memory>
 #include <set>
 #include <tuple>
 
-#include "platform/sdl_pads.h"
+#include <gtest/gtest.h>
+
 #include "sdl_host_fixture.h"
 
 namespace vuro {
@@ -47,9 +48,8 @@ struct VirtualPad {
         const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
         SDL_JoystickClose(joystick);
         joystick = nullptr;
-        for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+        for (int device = 0; device < SDL_NumJoysticks(); ++device)
             if (SDL_JoystickGetDeviceInstanceID(device) == id) SDL_JoystickDetachVirtual(device);
-        }
     }
     SDL_Joystick* joystick = nullptr;
 };
@@ -61,15 +61,16 @@ struct PadControl {
     int lean;
 
     void apply(VirtualPad& pad, bool on) const {
-        if (button != SDL_CONTROLLER_BUTTON_INVALID) {
+        if (button != SDL_CONTROLLER_BUTTON_INVALID)
             pad.set(button, on);
-        } else {
+        else
             pad.lean(axis, on ? lean : 0);
-        }
     }
 };
 
-constexpr PadControl button(SDL_GameControllerButton b) { return {b, SDL_CONTROLLER_AXIS_INVALID, 0}; }
+constexpr PadControl button(SDL_GameControllerButton b) {
+    return {b, SDL_CONTROLLER_AXIS_INVALID, 0};
+}
 constexpr PadControl stick(SDL_GameControllerAxis axis, int lean) {
     return {SDL_CONTROLLER_BUTTON_INVALID, axis, lean};
 }
@@ -100,18 +101,18 @@ TEST_F(SdlPadsTest, EachControllerPlaysItsPlayerThroughThePlayersKeys) {
     VirtualPad first, second;
     forget_presses(host);  // the host opens both as it takes SDL's events
     for (const Case& c : cases) {
-        for (const auto& [pad, code, other] : {std::tuple(&first, c.first, c.second),
-                                               std::tuple(&second, c.second, c.first)}) {
+        for (const auto& [pad, code, other] :
+             {std::tuple(&first, c.first, c.second), std::tuple(&second, c.second, c.first)}) {
             const bool first_pad = pad == &first;
             c.control.apply(*pad, true);
             EXPECT_TRUE(host.read_key(code)) << c.what << (first_pad ? ", first" : ", second");
             EXPECT_TRUE(host.read_key(code)) << c.what << " held" << (first_pad ? ", first" : ", second");
-            if (other != code) {
-                EXPECT_FALSE(host.read_key(other)) << c.what << (first_pad ? ", first" : ", second");
-            }
+            EXPECT_FALSE(other != code && host.read_key(other))
+                << c.what << (first_pad ? ", first" : ", second");
             c.control.apply(*pad, false);
             host.read_key(code);  // the press remembered
-            EXPECT_FALSE(host.read_key(code)) << c.what << " released" << (first_pad ? ", first" : ", second");
+            EXPECT_FALSE(host.read_key(code))
+                << c.what << " released" << (first_pad ? ", first" : ", second");
         }
     }
 }
@@ -136,9 +137,8 @@ TEST_F(SdlPadsTest, TheStickLeansOneWayOnlyOutsideItsDeadZone) {
         pad.lean(SDL_CONTROLLER_AXIS_LEFTX, c.x);
         pad.lean(SDL_CONTROLLER_AXIS_LEFTY, c.y);
         std::set<int> held;
-        for (int key_code : {kD, kX, kC, kUp, kLeft, kRight, 40}) {
+        for (int key_code : {kD, kX, kC, kUp, kLeft, kRight, 40})
             if (host.read_key(key_code) && host.read_key(key_code)) held.insert(key_code);
-        }
         EXPECT_EQ(held, c.codes) << c.x << "," << c.y;
     }
 }
@@ -202,7 +202,8 @@ TEST_F(SdlPadsTest, AnUnpluggedControllerLetsGoAndTheNextTakesTheFreePlace) {
     EXPECT_FALSE(host.read_key(kA) || host.read_key(kRightBracket)) << "the waiting controller plays";
     second.unplug();
     host.read_key(kZ);
-    EXPECT_TRUE(host.read_key(kRightBracket)) << "the waiting controller, its button down, did not take the free place";
+    EXPECT_TRUE(host.read_key(kRightBracket))
+        << "the waiting controller, its button down, did not take the free place";
     EXPECT_FALSE(host.read_key(kA));
 }
 

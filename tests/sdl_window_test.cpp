@@ -1,14 +1,18 @@
 // The window: its client area, its scale, its refreshes and full screen, on
 // SDL's dummy video driver.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/sdl_client_area.h"
+#include "screen/procedures.h"
 #include "sdl_host_fixture.h"
 #include "test_support.h"
 
@@ -50,19 +54,42 @@ struct Point {
 // The sunken box with its screen at the left edge 8: the bottom and right
 // lines own the far corners, as in Windows' own sunken edges.
 const Point kPointsAtLeft8[] = {
-    {0, 0, kGrey},     {7, 8, kGrey},       {8, 7, kGrey},     {531, 443, kGrey},
-    {8, 8, kShadow},   {522, 8, kShadow},   {8, 434, kShadow}, {523, 8, kWhite},
-    {8, 435, kWhite},  {523, 435, kWhite},  {524, 8, kGrey},   {8, 436, kGrey},
-    {9, 9, kDark},     {521, 9, kDark},     {9, 433, kDark},   {522, 9, kGrey},
-    {9, 434, kGrey},   {522, 434, kGrey},   {11, 11, rgb(0, 0, 160)},
-    {10, 10, rgb(255, 0, 0)},   {521, 10, rgb(0, 255, 0)},
-    {10, 433, rgb(0, 0, 255)},  {521, 433, rgb(255, 255, 0)},
+    {0, 0, kGrey},
+    {7, 8, kGrey},
+    {8, 7, kGrey},
+    {531, 443, kGrey},
+    {8, 8, kShadow},
+    {522, 8, kShadow},
+    {8, 434, kShadow},
+    {523, 8, kWhite},
+    {8, 435, kWhite},
+    {523, 435, kWhite},
+    {524, 8, kGrey},
+    {8, 436, kGrey},
+    {9, 9, kDark},
+    {521, 9, kDark},
+    {9, 433, kDark},
+    {522, 9, kGrey},
+    {9, 434, kGrey},
+    {522, 434, kGrey},
+    {11, 11, rgb(0, 0, 160)},
+    {10, 10, rgb(255, 0, 0)},
+    {521, 10, rgb(0, 255, 0)},
+    {10, 433, rgb(0, 0, 255)},
+    {521, 433, rgb(255, 255, 0)},
 };
 // Shaken one pixel right: the column it left is window grey again.
 const Point kPointsAtLeft9[] = {
-    {8, 8, kGrey},     {8, 435, kGrey},     {9, 8, kShadow},   {524, 8, kWhite},
-    {10, 9, kDark},    {10, 10, kDark},     {523, 434, kGrey}, {525, 8, kGrey},
-    {11, 10, rgb(255, 0, 0)},   {522, 433, rgb(255, 255, 0)},
+    {8, 8, kGrey},
+    {8, 435, kGrey},
+    {9, 8, kShadow},
+    {524, 8, kWhite},
+    {10, 9, kDark},
+    {10, 10, kDark},
+    {523, 434, kGrey},
+    {525, 8, kGrey},
+    {11, 10, rgb(255, 0, 0)},
+    {522, 433, rgb(255, 255, 0)},
 };
 
 TEST(ClientAreaTest, TheScreenSitsSunkenInTheGreyWindow) {
@@ -78,7 +105,9 @@ TEST(ClientAreaTest, TheScreenSitsSunkenInTheGreyWindow) {
     }
 }
 
-TEST(ClientAreaTest, ARefreshFindsTheSmallestRectangleHoldingEveryChange) {
+// A refresh copies only the screen's part that changed into the client
+// area; the sunken box and the rest stay as painted before.
+TEST(ClientAreaTest, CopyingThePartThatChangedPaintsAsTheWholeDoes) {
     struct Change {
         int x, y;
     };
@@ -99,15 +128,20 @@ TEST(ClientAreaTest, ARefreshFindsTheSmallestRectangleHoldingEveryChange) {
         Image screen = marked_screen();
         Image client(client_width, client_height);
         paint_client_area(screen, c.left, client);
-        for (const Change& change : c.changes) {
-            screen.at(change.x, change.y) ^= 0xFFFFFF;
-        }
-        const SDL_Rect part = changed_part(screen, c.left, client);
-        EXPECT_TRUE(test::same_rect(part, c.part)) << c.what;
-        copy_screen_part(screen, c.left, client, part);
-        const SDL_Rect after = changed_part(screen, c.left, client);
-        EXPECT_TRUE(SDL_RectEmpty(&after)) << c.what << " after the copy";
+        for (const Change& change : c.changes) screen.at(change.x, change.y) ^= 0xFFFFFF;
+        copy_screen_part(screen, c.left, client, c.part);
+        Image whole(client_width, client_height);
+        paint_client_area(screen, c.left, whole);
+        EXPECT_TRUE(test::same_picture(client, whole)) << c.what;
     }
+}
+
+// Draws a dot on the screen as a drawing operation does: its pixel, its
+// touched area and a new revision.
+void draw_dot(Image& screen, int x, int y, Colour colour) {
+    screen.at(x, y) = colour;
+    screen.touch({x, y, 1, 1});
+    ++screen.revision;
 }
 
 // The one window the host opens; SDL numbers windows from 1.
@@ -122,26 +156,24 @@ TEST_F(SdlWindowTest, TheWindowShowsAChangedScreenAtThePumpAndTheShakeAtOnce) {
     SDL_Surface* surface = window_surface();
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->format->BytesPerPixel, 4);
-    for (const Point& point : kPointsAtLeft8) {
+    for (const Point& point : kPointsAtLeft8)
         EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
-    }
 
-    screen.at(5, 5) = rgb(1, 2, 3);
-    ++screen.revision;
+    draw_dot(screen, 5, 5, rgb(1, 2, 3));
     EXPECT_EQ(window_pixel(surface, 15, 15), rgb(0, 0, 160)) << "shown before its time";
     pump();
     EXPECT_EQ(window_pixel(surface, 15, 15), rgb(1, 2, 3));
 
     host.set_screen_left(9);
-    for (const Point& point : kPointsAtLeft9) {
+    for (const Point& point : kPointsAtLeft9)
         EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
-    }
 }
 
 // A window pixel of the given colour, in the window's own format.
 void set_window_pixel(SDL_Surface* surface, int x, int y, Colour colour) {
     SDL_Rect pixel{x, y, 1, 1};
-    SDL_FillRect(surface, &pixel, SDL_MapRGB(surface->format, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16));
+    SDL_FillRect(surface, &pixel,
+                 SDL_MapRGB(surface->format, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16));
 }
 
 // Marks the window where the screen did not change: a refresh that painted
@@ -153,22 +185,86 @@ TEST_F(SdlWindowTest, ARefreshPaintsOnlyWhatChangedUnlessTheScreenMoved) {
     ASSERT_NE(surface, nullptr);
     const Colour mark = rgb(9, 9, 9);
     const Point marks[] = {{0, 0, mark}, {15, 14, mark}, {16, 15, mark}, {521, 433, mark}};
-    for (const Point& point : marks) {
-        set_window_pixel(surface, point.x, point.y, point.colour);
-    }
+    for (const Point& point : marks) set_window_pixel(surface, point.x, point.y, point.colour);
 
-    screen.at(5, 5) = rgb(1, 2, 3);
-    ++screen.revision;
+    draw_dot(screen, 5, 5, rgb(1, 2, 3));
     pump();
     EXPECT_EQ(window_pixel(surface, 15, 15), rgb(1, 2, 3));
-    for (const Point& point : marks) {
+    for (const Point& point : marks)
         EXPECT_EQ(window_pixel(surface, point.x, point.y), mark) << point.x << "," << point.y;
-    }
 
     host.set_screen_left(9);
     host.set_screen_left(8);
-    for (const Point& point : kPointsAtLeft8) {
+    for (const Point& point : kPointsAtLeft8)
         EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+}
+
+// The window's pixels as they are now, row by row.
+std::vector<std::uint8_t> window_pixels(const SDL_Surface* surface) {
+    const auto* first = static_cast<const std::uint8_t*>(surface->pixels);
+    return {first, first + static_cast<std::ptrdiff_t>(surface->pitch) * surface->h};
+}
+
+// The desktop uncovers the window, which paints it whole again.
+void uncover_window(SdlHostFixture& fixture) {
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.windowID = 1;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    push(exposed);
+    fixture.pump();
+}
+
+// A screen drawn on in steps, each shown by a refresh or a pump as the game
+// does, looks in the window just as the whole picture painted afresh: no
+// step left a pixel behind, in the window or in full screen.
+TEST_F(SdlWindowTest, RefreshesOfWhatWasDrawnAddUpToTheWholePicture) {
+    Surface screen{fonts()};
+    screen.set_size(512, 424);
+    host.show_window(screen.image());
+    screen.show_on(host);
+    Surface sheet{fonts()};
+    sheet.load_picture(random_picture(64, 32, 9));
+    const std::function<void()> steps[] = {
+        [&] { host.set_screen_left(9); },
+        [&] { screen.Line(10, 10, 100, 50, rgb(255, 0, 0), LineShape::box_fill); },
+        [&] { host.set_screen_left(8); },
+        [&] { screen.Line(500, 5, -300, 400, rgb(0, 255, 0)); },
+        [&] {
+            screen.FillStyle = 0;
+            screen.Circle(255, 130, 40, rgb(0, 0, 255));
+            screen.FillStyle = 1;
+        },
+        [&] { screen.Circle(100, 300, 30, rgb(255, 255, 0), 0, 3); },
+        [&] { lprint(screen, 200, 200, "雪合戦 Vurorudeva"); },
+        [&] { BitBlt(screen, 480, 400, 64, 32, sheet, 0, 0, RasterOp::SRCCOPY); },
+        [&] { msxcopy(0, 396, 507, 409, screen, 4, 396); },
+        [&] { BitBlt(screen, 40, 200, 64, 32, screen, 10, 10, RasterOp::SRCPAINT); },
+        [&] {
+            screen.DrawMode = 7;
+            screen.Line(5, 5, 3, 3, rgb(255, 255, 255), LineShape::box);
+            screen.DrawMode = 13;
+        },
+    };
+    for (const bool full_screen : {false, true}) {
+        if (full_screen) {
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+            pump();
+            screen.Cls();
+            screen.Refresh();
+        }
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            steps[i]();
+            if (i % 2 == 0)
+                screen.Refresh();
+            else
+                pump();
+        }
+        SDL_Surface* surface = window_surface();
+        ASSERT_NE(surface, nullptr);
+        const std::vector<std::uint8_t> refreshed = window_pixels(surface);
+        uncover_window(*this);
+        EXPECT_TRUE(window_pixels(surface) == refreshed) << (full_screen ? "full screen" : "in the window");
     }
 }
 
@@ -176,7 +272,8 @@ TEST_F(SdlWindowTest, ARefreshPaintsOnlyWhatChangedUnlessTheScreenMoved) {
 void expect_block(SDL_Surface* surface, int scale, int x, int y, Colour colour, const char* what) {
     for (int j = 0; j < scale; ++j) {
         for (int i = 0; i < scale; ++i) {
-            EXPECT_EQ(window_pixel(surface, x * scale + i, y * scale + j), colour) << what << " " << x << "," << y;
+            EXPECT_EQ(window_pixel(surface, x * scale + i, y * scale + j), colour)
+                << what << " " << x << "," << y;
         }
     }
 }
@@ -189,9 +286,8 @@ TEST_F(SdlWindowTest, TheWindowOpensAtTheLargestScaleTheDisplayHolds) {
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->w, 3 * client_width);
     EXPECT_EQ(surface->h, 3 * client_height);
-    for (const Point& point : kPointsAtLeft8) {
+    for (const Point& point : kPointsAtLeft8)
         expect_block(surface, 3, point.x, point.y, point.colour, "client");
-    }
 }
 
 TEST_F(SdlWindowTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
@@ -208,29 +304,33 @@ TEST_F(SdlWindowTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->w, 1024);
     const Colour black = rgb(0, 0, 0);
-    const Point unshaken[] = {{256, 172, rgb(255, 0, 0)}, {767, 172, rgb(0, 255, 0)}, {256, 595, rgb(0, 0, 255)},
-                              {767, 595, rgb(255, 255, 0)}, {255, 172, black}, {768, 595, black},
-                              {256, 171, black}, {0, 0, black}, {1023, 767, black}};
-    for (const Point& point : unshaken) {
+    const Point unshaken[] = {{256, 172, rgb(255, 0, 0)}, {767, 172, rgb(0, 255, 0)},
+                              {256, 595, rgb(0, 0, 255)}, {767, 595, rgb(255, 255, 0)},
+                              {255, 172, black},          {768, 595, black},
+                              {256, 171, black},          {0, 0, black},
+                              {1023, 767, black}};
+    for (const Point& point : unshaken)
         EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
-    }
     // The shake moves it one pixel right, and back.
     const Point shaken[] = {{256, 172, black}, {257, 172, rgb(255, 0, 0)}, {768, 595, rgb(255, 255, 0)}};
     host.set_screen_left(9);
     for (const Point& point : shaken) {
-        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "shaken " << point.x << "," << point.y;
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour)
+            << "shaken " << point.x << "," << point.y;
     }
     host.set_screen_left(8);
     for (const Point& point : unshaken) {
-        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "back " << point.x << "," << point.y;
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour)
+            << "back " << point.x << "," << point.y;
     }
     // A change in the middle of the top row leaves the rest of the row be.
-    screen.at(100, 0) = rgb(1, 2, 3);
-    ++screen.revision;
+    draw_dot(screen, 100, 0, rgb(1, 2, 3));
     pump();
-    const Point changed[] = {{356, 172, rgb(1, 2, 3)}, {355, 172, rgb(0, 0, 160)}, {357, 172, rgb(0, 0, 160)}};
+    const Point changed[] = {
+        {356, 172, rgb(1, 2, 3)}, {355, 172, rgb(0, 0, 160)}, {357, 172, rgb(0, 0, 160)}};
     for (const Point& point : changed) {
-        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << "changed " << point.x << "," << point.y;
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour)
+            << "changed " << point.x << "," << point.y;
     }
 
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, KMOD_LALT);

@@ -1,6 +1,10 @@
 // The drawing operations: exact pixels and the current position they leave.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <numbers>
+
+#include "screen/procedures.h"
 #include "test_support.h"
 
 namespace vuro {
@@ -252,6 +256,94 @@ TEST_F(SurfaceTest, EveryChangeIsSeenByTheWindow) {
     const auto revision = surface.image().revision;
     surface.Print("a");
     EXPECT_GT(surface.image().revision, revision);
+}
+
+// Whether every pixel that differs between two pictures of one size lies in `area`.
+::testing::AssertionResult changes_within(const Image& before, const Image& after, Area area) {
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x)
+            if (before.at(x, y) != after.at(x, y) && intersection(area, {x, y, 1, 1}).empty())
+                return ::testing::AssertionFailure() << "changed at " << x << "," << y;
+    return ::testing::AssertionSuccess();
+}
+
+// The window sends only the touched area: one that missed a changed pixel
+// would leave the window stale, one larger than the operation sends more.
+TEST(TouchedAreaTest, EachOperationReportsExactlyThePixelsItMayHaveChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(Surface&)> draw;
+        Area touched;
+    };
+    const Case cases[] = {
+        {"a segment", [](Surface& s) { s.Line(10, 5, 20, 8, kRed); }, {10, 5, 21, 9}},
+        {"a segment drawn back", [](Surface& s) { s.Line(30, 13, -20, -8, kRed); }, {10, 5, 21, 9}},
+        {"one point", [](Surface& s) { s.Line(7, 7, 0, 0, kRed); }, {7, 7, 1, 1}},
+        {"a step from the current point",
+         [](Surface& s) {
+             s.CurrentX = 4;
+             s.CurrentY = 4;
+             s.LineStep(-2, 3, kRed);
+         },
+         {2, 4, 3, 4}},
+        {"a box", [](Surface& s) { s.Line(10, 5, 3, 4, kRed, LineShape::box); }, {10, 5, 4, 5}},
+        {"a filled box cut at the edges", [](Surface& s) { s.Line(60, 40, 10, 10, kRed, LineShape::box_fill); },
+         {60, 40, 4, 8}},
+        {"a line wholly outside", [](Surface& s) { s.Line(-10, -10, 5, 0, kRed); }, {}},
+        {"a filled circle",
+         [](Surface& s) {
+             s.FillStyle = 0;
+             s.FillColor = kGrey;
+             s.Circle(20, 20, 5, kRed);
+         },
+         {15, 15, 11, 11}},
+        {"an arc", [](Surface& s) { s.Circle(20, 20, 5, kRed, 0, std::numbers::pi / 2); }, {15, 15, 11, 11}},
+        {"a circle round the corner", [](Surface& s) { s.Circle(0, 0, 3, kRed); }, {0, 0, 4, 4}},
+        {"a dot of a circle", [](Surface& s) { s.Circle(9, 9, 0, kRed); }, {9, 9, 1, 1}},
+        {"two half-width cells", [](Surface& s) { lprint(s, 3, 4, "ab"); }, {3, 4, 12, 12}},
+        {"a full-width cell at 18 points",
+         [](Surface& s) {
+             s.FontSize = 18;
+             lprint(s, 0, 1, "雪");
+         },
+         {0, 1, 24, 24}},
+        {"no text", [](Surface& s) { lprint(s, 3, 4, ""); }, {}},
+        {"Cls", [](Surface& s) { s.Cls(); }, {0, 0, 64, 48}},
+        {"a block", [](Surface& s) { BitBlt(s, 5, 6, 10, 4, s, 30, 30, RasterOp::SRCCOPY); }, {5, 6, 10, 4}},
+        {"a block over the edge", [](Surface& s) { BitBlt(s, 60, 44, 10, 10, s, 0, 0, RasterOp::SRCPAINT); },
+         {60, 44, 4, 4}},
+        {"msxcopy forward", [](Surface& s) { msxcopy(0, 0, 9, 3, s, 1, 0); }, {1, 0, 10, 4}},
+        {"msxcopy backward", [](Surface& s) { msxcopy(9, 3, 0, 0, s, 20, 10); }, {11, 7, 10, 4}},
+        {"msxcopy to halves, rounded to even", [](Surface& s) { msxcopy(0, 0, 3, 0, s, 2.5f, 0.5f); }, {2, 0, 5, 1}},
+        {"msxcopy over the edge", [](Surface& s) { msxcopy(0, 0, 9, 9, s, 60, -5); }, {60, 0, 4, 5}},
+        {"a new size", [](Surface& s) { s.set_size(32, 16); }, {0, 0, 32, 16}},
+        {"a loaded picture", [](Surface& s) { s.load_picture(test::random_picture(20, 10, 7)); }, {0, 0, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        Surface surface{test::fonts()};
+        surface.load_picture(test::random_picture(64, 48, 5));
+        surface.image().take_touched();
+        const Image before = surface.image();
+        c.draw(surface);
+        const Area touched = surface.image().take_touched();
+        EXPECT_EQ(touched, c.touched) << c.what << ": " << touched.x << "," << touched.y << " " << touched.w << "x"
+                                      << touched.h;
+        if (surface.width() == before.width && surface.height() == before.height) {
+            EXPECT_TRUE(changes_within(before, surface.image(), touched)) << c.what;
+        }
+        EXPECT_TRUE(surface.image().take_touched().empty()) << c.what << ": taken twice";
+    }
+}
+
+TEST(TouchedAreaTest, OperationsWidenTheAreaUntilItIsTaken) {
+    Surface surface{test::fonts()};
+    surface.set_size(64, 48);
+    surface.image().take_touched();
+    surface.Line(10, 20, 0, 0, kRed);
+    surface.Line(30, 5, 2, 0, kRed);
+    EXPECT_EQ(surface.image().take_touched(), (Area{10, 5, 23, 16}));
+    surface.Line(1, 1, 0, 0, kRed);
+    EXPECT_EQ(surface.image().take_touched(), (Area{1, 1, 1, 1}));
 }
 
 }  // namespace

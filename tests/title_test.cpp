@@ -110,7 +110,7 @@ private:
             small.CurrentY = 1;
             small.Print(glyphs);
         }
-        Image& big = screen().pixels_for_copy();
+        Image& big = screen().pixels_for_copy(area_between(183, 0, 328, 114));
         for (int y = 0; y <= 114; ++y)
             for (int x = 183; x <= 328; ++x)
                 big.at(x, y) = y < kLargeTitleTop

@@ -10,7 +10,7 @@ namespace vuro {
 
 constexpr int client_width = 532;
 constexpr int client_height = 444;
-constexpr int screen_top = 8;  // of the sunken box; the screen itself sits 2 pixels further in
+constexpr int screen_top = 8;        // of the sunken box; the screen itself sits 2 pixels further in
 constexpr int screen_rest_left = 8;  // of the sunken box while the screen does not shake
 
 // Paints the whole client area with `screen` in its sunken box at `screen_left`.
@@ -20,8 +20,5 @@ void copy_screen_part(const Image& screen, int screen_left, Image& client, SDL_R
 // Where the screen's `part` lies in the client area, with the screen at
 // `screen_left`: inside the sunken box's two-pixel edge.
 SDL_Rect in_client(SDL_Rect part, int screen_left);
-// The smallest rectangle of the screen holding every pixel that differs
-// from the client area painted with it at `screen_left`; empty when none does.
-SDL_Rect changed_part(const Image& screen, int screen_left, const Image& client);
 
 }  // namespace vuro

@@ -4,9 +4,8 @@
 #include <limits>
 #include <thread>
 
-#include <poll.h>
-
 #include <SDL_events.h>
+#include <poll.h>
 
 namespace vuro {
 
@@ -40,9 +39,7 @@ void SdlClock::wait_for_event_until(Clock::time_point deadline) {
     const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - early);
     // Clamped to what SDL's wait takes, so the cast keeps the value.
     const auto sdl_wait_ms = std::clamp<std::int64_t>(sdl_wait.count(), 0, std::numeric_limits<int>::max());
-    if (event_came_within(static_cast<int>(sdl_wait_ms))) {
-        return;
-    }
+    if (event_came_within(static_cast<int>(sdl_wait_ms))) return;
     std::this_thread::sleep_until(deadline);
 }
 
@@ -54,15 +51,11 @@ void SdlClock::wait_for_event_until(Clock::time_point deadline) {
 // may destroy the window first and fail the message, and Xlib ends the
 // program with status 1 as SDL_Quit closes the second connection.
 bool SdlClock::event_came_within(int timeout_ms) {
-    if (x_connection_ < 0) {
-        return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1;
-    }
+    if (x_connection_ < 0) return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1;
     // Takes in what the X library has read already, which the socket no
     // longer shows.
     SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-        return true;
-    }
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
     pollfd connection{x_connection_, POLLIN, 0};
     return poll(&connection, 1, timeout_ms) != 0;  // an interrupt too: SDL makes it a close request
 }

@@ -14,14 +14,11 @@ namespace {
 // falls back on windows nobody sees when there is none: such a driver may
 // stand in only when asked for by name, as the tests do.
 std::string start_video() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        return SDL_GetError();
-    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return SDL_GetError();
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((!asked || !*asked) && (driver == "offscreen" || driver == "dummy")) {
+    if ((!asked || !*asked) && (driver == "offscreen" || driver == "dummy"))
         return "only SDL's " + driver + " driver";
-    }
     return {};
 }
 
@@ -40,9 +37,8 @@ SdlHost::SdlLibrary::SdlLibrary() {
     }
     // The X server's shared-memory images beat a GL texture for a window
     // this small, and they never wait for the display's refresh.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
     // Best effort: the keyboard alone plays the whole game.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // Best effort too: a frame that wakes on its tick while the machine is
@@ -67,9 +63,7 @@ void SdlHost::show_window(const Image& screen) {
 // only while the game has none to take.
 void SdlHost::pump_events(std::uint32_t block_ms) {
     window_.present_if_changed();
-    if (!input_.has_unsent_events() && block_ms > 0) {
-        clock_.wait_for_event(block_ms);
-    }
+    if (!input_.has_unsent_events() && block_ms > 0) clock_.wait_for_event(block_ms);
     input_.take_news();
 }
 
@@ -79,9 +73,7 @@ void SdlHost::pump_events(std::uint32_t block_ms) {
 std::optional<WindowEvent> SdlHost::next_event() {
     SDL_Event event;
     while (!input_.has_unsent_events()) {
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) {
-            return std::nullopt;
-        }
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return std::nullopt;
         handle(event);
     }
     return input_.take_unsent_event();
@@ -89,23 +81,23 @@ std::optional<WindowEvent> SdlHost::next_event() {
 
 void SdlHost::handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_CONTROLLERAXISMOTION:
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERDEVICEADDED:
-    case SDL_CONTROLLERDEVICEREMOVED:
-        input_.note(event);  // its key-downs wait for next_event
-        break;
-    case SDL_QUIT:  // the close button, Alt+F4, or an interrupt
-        input_.queue_close_request();
-        break;
-    case SDL_WINDOWEVENT:
-        window_.handle(event.window);
-        break;
-    default:
-        break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            input_.note(event);  // its key-downs wait for next_event
+            break;
+        case SDL_QUIT:  // the close button, Alt+F4, or an interrupt
+            input_.queue_close_request();
+            break;
+        case SDL_WINDOWEVENT:
+            window_.handle(event.window);
+            break;
+        default:
+            break;
     }
 }
 

@@ -21,17 +21,14 @@ void SdlInput::take_news() {
 }
 
 void SdlInput::note(const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
         note_key(event.key);
-    } else {
+    else
         note_pad(event);
-    }
 }
 
 bool SdlInput::read_key(int key_code) {
-    if (key_code <= 0 || key_code >= static_cast<int>(went_down_.size())) {
-        return false;
-    }
+    if (key_code <= 0 || key_code >= static_cast<int>(went_down_.size())) return false;
     take_input_events();
     const bool pressed = went_down_[key_code] || is_down(key_code);
     went_down_[key_code] = false;
@@ -39,9 +36,7 @@ bool SdlInput::read_key(int key_code) {
 }
 
 std::optional<WindowEvent> SdlInput::take_unsent_event() {
-    if (unsent_events_.empty()) {
-        return std::nullopt;
-    }
+    if (unsent_events_.empty()) return std::nullopt;
     const WindowEvent next = unsent_events_.front();
     unsent_events_.pop_front();
     return next;
@@ -51,14 +46,11 @@ std::optional<WindowEvent> SdlInput::take_unsent_event() {
 // others, so a game that reads keys without pumping events still sees them.
 // Their key-downs still reach the window's handler at the next pump.
 void SdlInput::take_input_events() {
-    if (clock_.ticks_since_start() != news_taken_at_) {
-        take_news();
-    }
+    if (clock_.ticks_since_start() != news_taken_at_) take_news();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) == 1 ||
-           SDL_PeepEvents(&event, 1, SDL_GETEVENT, GamePads::first_event, GamePads::last_event) == 1) {
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, GamePads::first_event, GamePads::last_event) == 1)
         note(event);
-    }
 }
 
 // Keeps the key's state and remembers a fresh press. A game key going down
@@ -66,16 +58,10 @@ void SdlInput::take_input_events() {
 void SdlInput::note_key(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     scancode_down_[key.keysym.scancode] = down;
-    if (toggles_full_screen(key)) {
-        switch_full_screen_();
-    }
+    if (toggles_full_screen(key)) switch_full_screen_();
     const int key_code = key_code_for(key.keysym.scancode);
-    if (key_code == 0 || !down) {
-        return;
-    }
-    if (!key.repeat) {
-        went_down_[key_code] = true;
-    }
+    if (key_code == 0 || !down) return;
+    if (!key.repeat) went_down_[key_code] = true;
     unsent_events_.push_back({WindowEvent::Kind::key_down, key_code});
 }
 
@@ -92,9 +78,12 @@ void SdlInput::note_pad(const SDL_Event& event) {
 }
 
 bool SdlInput::is_down(int key_code) const {
-    return pads_.hold(key_code) || std::ranges::any_of(key_bindings(), [&](const KeyBinding& binding) {
-               return binding.key_code == key_code && scancode_down_[binding.scancode];
-           });
+    return pads_.hold(key_code) ||
+           std::ranges::any_of(
+               key_bindings(),
+               [&](const KeyBinding& binding) {
+                   return binding.key_code == key_code && scancode_down_[binding.scancode];
+               });
 }
 
 }  // namespace vuro

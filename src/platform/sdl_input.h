@@ -49,7 +49,7 @@ private:
     GamePads pads_;
     std::uint64_t news_taken_at_ = UINT64_MAX;  // the tick of SDL's last look at the desktop
     std::array<bool, SDL_NUM_SCANCODES> scancode_down_{};
-    std::array<bool, 256> went_down_{};  // by key code, since its last reading
+    std::array<bool, 256> went_down_{};      // by key code, since its last reading
     std::deque<WindowEvent> unsent_events_;  // key-downs and close requests for next_event
 };
 

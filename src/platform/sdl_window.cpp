@@ -17,9 +17,7 @@ constexpr const char* caption = "Vurorudeva Rov!! [雪合戦]";
 
 template <typename T>
 T* checked(T* created, const char* what) {
-    if (!created) {
-        throw no_window(std::string(what) + " (" + SDL_GetError() + ")");
-    }
+    if (!created) throw no_window(std::string(what) + " (" + SDL_GetError() + ")");
     return created;
 }
 
@@ -44,15 +42,14 @@ SdlWindow::SdlWindow(std::string data_folder, const SdlClock& clock)
 
 void SdlWindow::log_presents(const std::string& path) {
     present_log_.open(path);
-    if (!present_log_) {
-        std::fprintf(stderr, "Vurorudeva Rov!!: cannot write %s\n", path.c_str());
-    }
+    if (!present_log_) std::fprintf(stderr, "Vurorudeva Rov!!: cannot write %s\n", path.c_str());
 }
 
 void SdlWindow::show(const Image& screen) {
-    window_.reset(checked(SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
-                                           client_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI),
-                          "no window"));
+    window_.reset(
+        checked(SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
+                                 client_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI),
+                "no window"));
     fit_to_display();
     set_icon();
     // Keys go straight to the game, not through an input method.
@@ -73,16 +70,17 @@ void SdlWindow::fit_to_display() {
     SDL_Window* window = window_.get();
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
-        return;  // stays at 1x
-    }
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;  // stays at 1x
     int pixel_width = 0;
     int pixel_height = 0;
     SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
     const int pixels_per_point = std::max(1, pixel_width / client_width);
-    const int scale = window_scale({client_width, client_height},
-                                   {usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
-    const auto points = [&](int pixels) { return (pixels * scale + pixels_per_point - 1) / pixels_per_point; };
+    const int scale =
+        window_scale({client_width, client_height},
+                     {usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
+    const auto points = [&](int pixels) {
+        return (pixels * scale + pixels_per_point - 1) / pixels_per_point;
+    };
     const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     place(window, {centred, centred, points(client_width), points(client_height)});
 }
@@ -103,21 +101,18 @@ void SdlWindow::set_icon() {
 }
 
 bool SdlWindow::is_full_screen() const {
-    return windowed_place_ ||
-           (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return windowed_place_ || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 // The pointer would only hide a corner of the picture.
 void SdlWindow::toggle_full_screen() {
-    if (!window_) {
-        return;
-    }
+    if (!window_) return;
     const bool full = !is_full_screen();
-    if (windowed_place_ || (full && !window_manager_does_full_screen(window_.get()))) {
+    if (windowed_place_ || (full && !window_manager_does_full_screen(window_.get())))
         cover_display(full);
-    } else {
+    else
         SDL_SetWindowFullscreen(window_.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    }
     SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
     whole_window_due_ = true;
 }
@@ -132,9 +127,7 @@ void SdlWindow::cover_display(bool cover) {
         return;
     }
     SDL_Rect display;
-    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) {
-        return;
-    }
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) return;
     SDL_Rect stood;
     SDL_GetWindowPosition(window, &stood.x, &stood.y);
     SDL_GetWindowSize(window, &stood.w, &stood.h);
@@ -151,21 +144,15 @@ void SdlWindow::handle(const SDL_WindowEvent& event) {
 }
 
 void SdlWindow::present() {
-    if (!screen_) {
-        return;
-    }
+    if (!screen_) return;
     log_present();
     // Asked for each time: the window's surface goes when the window changes.
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
-        paint(*surface);
-    }
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) paint(*surface);
     shown_revision_ = screen_->revision;
 }
 
 void SdlWindow::present_if_changed() {
-    if (screen_ && screen_->revision != shown_revision_) {
-        present();
-    }
+    if (screen_ && screen_->revision != shown_revision_) present();
 }
 
 // The border moves with the screen, so the whole picture is painted again.
@@ -175,44 +162,45 @@ void SdlWindow::set_screen_left(int left) {
     present();
 }
 
-// Only what changed goes to the window: the loading screen adds one dot
+// Only what was drawn goes to the window: the loading screen adds one dot
 // at a time, and a frame of a round seldom changes every row.
 void SdlWindow::paint(SDL_Surface& surface) {
     const bool whole_window = whole_window_due_ || &surface != painted_surface_;
     const bool whole_picture = whole_window || whole_picture_due_;
-    if (whole_window) {
-        SDL_FillRect(&surface, nullptr, black_in(surface));
-    }
+    if (whole_window) SDL_FillRect(&surface, nullptr, black_in(surface));
     const SDL_Rect part = update_client_area(whole_picture);
     // The sunken border too, when the whole picture is due.
     const SDL_Rect client_part =
         whole_picture ? SDL_Rect{0, 0, client_width, client_height} : in_client(part, screen_left_);
-    const SDL_Rect painted = is_full_screen() ? paint_full_screen(surface, part) : paint_window(surface, client_part);
-    if (whole_window) {
+    const SDL_Rect painted =
+        is_full_screen() ? paint_full_screen(surface, part) : paint_window(surface, client_part);
+    if (whole_window)
         SDL_UpdateWindowSurface(window_.get());
-    } else if (!SDL_RectEmpty(&painted)) {
+    else if (!SDL_RectEmpty(&painted))
         SDL_UpdateWindowSurfaceRects(window_.get(), &painted, 1);
-    }
     whole_window_due_ = false;
     whole_picture_due_ = false;
     painted_surface_ = &surface;
 }
 
 // Brings the client area up to date with the screen; returns the screen's
-// part that is due.
+// part that is due. The part drawing touched is taken either way, so a
+// whole picture leaves nothing to send again.
 SDL_Rect SdlWindow::update_client_area(bool whole_picture) {
+    const Area touched = screen_->take_touched();
     if (whole_picture) {
         paint_client_area(*screen_, screen_left_, client_);
         return {0, 0, screen_->width, screen_->height};
     }
-    const SDL_Rect part = changed_part(*screen_, screen_left_, client_);
+    const SDL_Rect part{touched.x, touched.y, touched.w, touched.h};
     copy_screen_part(*screen_, screen_left_, client_, part);
     return part;
 }
 
 // The client area's `part`, blown up.
 SDL_Rect SdlWindow::paint_window(SDL_Surface& surface, SDL_Rect part) {
-    return painter_.paint(client_, centred({client_width, client_height}, {surface.w, surface.h}), surface, part);
+    return painter_.paint(client_, centred({client_width, client_height}, {surface.w, surface.h}), surface,
+                          part);
 }
 
 // The screen's `part` alone, black around the screen. The shake moves it one
@@ -223,9 +211,7 @@ SDL_Rect SdlWindow::paint_full_screen(SDL_Surface& surface, SDL_Rect part) {
     at.left += (screen_left_ - screen_rest_left) * at.scale;
     const SDL_Rect screen = painter_.paint(*screen_, at, surface, part);
     // Beside a part narrower than the screen lies more of the screen.
-    if (SDL_RectEmpty(&screen) || part.w < screen_->width) {
-        return screen;
-    }
+    if (SDL_RectEmpty(&screen) || part.w < screen_->width) return screen;
     const SDL_Rect beside[] = {{screen.x - at.scale, screen.y, at.scale, screen.h},
                                {screen.x + screen.w, screen.y, at.scale, screen.h}};
     SDL_FillRects(&surface, beside, 2, black_in(surface));
@@ -239,9 +225,7 @@ SDL_Rect SdlWindow::paint_full_screen(SDL_Surface& surface, SDL_Rect part) {
 // The moment the picture is handed to the window, which is when the game's
 // frame is done: how long the display then takes is the desktop's business.
 void SdlWindow::log_present() {
-    if (present_log_.is_open()) {
-        present_log_ << clock_.since_start().count() << std::endl;
-    }
+    if (present_log_.is_open()) present_log_ << clock_.since_start().count() << std::endl;
 }
 
 void SdlWindow::show_error(const std::string& message) const {

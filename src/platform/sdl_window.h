@@ -58,7 +58,9 @@ private:
     template <auto destroy>
     struct Destroyer {
         template <typename T>
-        void operator()(T* object) const { destroy(object); }
+        void operator()(T* object) const {
+            destroy(object);
+        }
     };
 
     void fit_to_display();
@@ -80,15 +82,15 @@ private:
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
     std::uint64_t shown_revision_ = 0;
     int screen_left_ = screen_rest_left;
-    // The client area as last sent to the window, in either mode: what a
-    // refresh compares the screen with. In the window it is painted here
-    // first, then blown up into the window's surface.
+    // The client area as last sent to the window, in either mode. In the
+    // window it is painted here first, then blown up into the window's surface.
     Image client_{client_width, client_height};
     ScaledPainter painter_;
     // The whole window is painted and sent at the next refresh, black
     // around the picture: its surface is new, or it was resized or uncovered.
     bool whole_window_due_ = true;
-    // The whole picture is: the screen moved. Otherwise only the part that changed is.
+    // The whole picture is: the screen moved. Otherwise only the screen's
+    // part that drawing touched is.
     bool whole_picture_due_ = false;
     const SDL_Surface* painted_surface_ = nullptr;
     std::ofstream present_log_;  // closed unless asked for

@@ -14,9 +14,7 @@ namespace {
 Display* x_display_of(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return nullptr;
-    }
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     return info.info.x11.display;
 }
 
@@ -48,8 +46,8 @@ public:
         unsigned long left = 0;
         unsigned char* data = nullptr;
         std::vector<unsigned long> items;
-        if (get_property_(display, DefaultRootWindow(display), atom(display, name), 0, 1024, False, AnyPropertyType,
-                          &type, &format, &count, &left, &data) == Success &&
+        if (get_property_(display, DefaultRootWindow(display), atom(display, name), 0, 1024, False,
+                          AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
             data && format == 32) {
             const auto* first = reinterpret_cast<const unsigned long*>(data);
             items.assign(first, first + count);
@@ -63,9 +61,8 @@ public:
         Window parent;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (!query_tree_(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        if (!query_tree_(display, DefaultRootWindow(display), &root, &parent, &children, &count))
             return false;
-        }
         const bool found = std::find(children, children + count, window) != children + count;
         if (children) free_(children);
         return found;
@@ -97,13 +94,9 @@ int x_connection_of(SDL_Window* window) {
 // has gone leaves its check window's number behind, but not the window.
 bool window_manager_does_full_screen(SDL_Window* window) {
     Display* display = x_display_of(window);
-    if (!display) {
-        return true;
-    }
+    if (!display) return true;
     const XLibrary x;
-    if (!x) {
-        return true;
-    }
+    if (!x) return true;
     const std::vector<unsigned long> check = x.root_list(display, "_NET_SUPPORTING_WM_CHECK");
     const std::vector<unsigned long> supported = x.root_list(display, "_NET_SUPPORTED");
     return !check.empty() && x.is_root_child(display, check.front()) &&

@@ -21,7 +21,9 @@ void msxcopy(float Sx, float Sy, float Ex, float Ey,
                    Surface& Ob1, float Ox, float Oy) {
     const int ny = whole(Ey - Sy), row_step = Sy > Ey ? -1 : 1;
     const int nx = whole(Ex - Sx), column_step = Sx > Ex ? -1 : 1;
-    Image& image = Ob1.pixels_for_copy();
+    // The copies land between where the first pixel and the last one go.
+    const int last_x = whole(Ox + static_cast<float>(nx)), last_y = whole(Oy + static_cast<float>(ny));
+    Image& image = Ob1.pixels_for_copy(area_between(whole(Ox), whole(Oy), last_x, last_y));
     for (int dy = 0; row_step > 0 ? dy <= ny : dy >= ny; dy += row_step) {
         const int from_y = whole(Sy + static_cast<float>(dy)), to_y = whole(Oy + static_cast<float>(dy));
         for (int dx = 0; column_step > 0 ? dx <= nx : dx >= nx; dx += column_step) {

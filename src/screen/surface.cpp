@@ -17,6 +17,7 @@ void Surface::set_size(int width, int height) {
     for (int y = 0; y < std::min(height, image_.height); ++y)
         for (int x = 0; x < std::min(width, image_.width); ++x) resized.at(x, y) = image_.at(x, y);
     resized.revision = image_.revision + 1;
+    resized.touch_all();
     image_ = std::move(resized);
 }
 
@@ -25,6 +26,7 @@ void Surface::load_picture(const Image& picture) {
     const std::uint64_t revision = image_.revision + 1;
     image_ = picture;
     image_.revision = revision;
+    image_.touch_all();
 }
 
 void Surface::plot(int x, int y, Colour c) {
@@ -77,6 +79,8 @@ void Surface::Line(int x, int y, int w, int h, Colour c, LineShape shape) {
     }
     CurrentX = x + w;
     CurrentY = y + h;
+    // Every shape lies within the box of its two corners.
+    image_.touch(area_between(x, y, x + w, y + h));
     ++image_.revision;
 }
 
@@ -101,6 +105,9 @@ void circle_outline(int r, Visit visit) {
     }
 }
 
+// The square a circle of radius r around (x, y) lies in; none for a negative radius.
+Area circle_square(int x, int y, int r) { return {x - r, y - r, 2 * r + 1, 2 * r + 1}; }
+
 }  // namespace
 
 void Surface::Circle(int x, int y, int r, Colour c) {
@@ -108,6 +115,7 @@ void Surface::Circle(int x, int y, int r, Colour c) {
     if (FillStyle == 0)
         circle_outline(r, [&](int dx, int dy) { fill_rows(x - dx, x + dx, y + dy, FillColor); });
     circle_outline(r, [&](int dx, int dy) { plot(x + dx, y + dy, c); });
+    image_.touch(circle_square(x, y, r));
     ++image_.revision;
 }
 
@@ -120,6 +128,7 @@ void Surface::Circle(int x, int y, int r, Colour c, double a1, double a2) {
         const double angle = std::atan2(-double(dy), double(dx));
         if (normal(angle - a1) <= span) plot(x + dx, y + dy, c);
     });
+    image_.touch(circle_square(x, y, r));
     ++image_.revision;
 }
 
@@ -129,10 +138,12 @@ void Surface::Print(std::string_view text, bool end_line) {
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t ch = next_char(text, pos);
         const Glyph& glyph = fonts_.glyph(ch, FontSize, FontBold != 0);
+        const int left = pen + glyph.left, top = CurrentY + glyph.top;
         for (int gy = 0; gy < glyph.height; ++gy)
             for (int gx = 0; gx < glyph.width; ++gx)
                 if (glyph.ink[static_cast<std::size_t>(gy) * glyph.width + gx])
-                    plot(pen + glyph.left + gx, CurrentY + glyph.top + gy, ForeColor);
+                    plot(left + gx, top + gy, ForeColor);
+        image_.touch({left, top, glyph.width, glyph.height});
         pen += is_half_width(ch) ? half : 2 * half;
     }
     if (end_line) {
@@ -151,6 +162,7 @@ void Surface::Cls() {
             image_.at(x, y) = loaded_.at(x, y);
     CurrentX = 0;
     CurrentY = 0;
+    image_.touch_all();
     ++image_.revision;
 }
 
@@ -179,6 +191,7 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
             to.at(tx, ty) = op == RasterOp::SRCCOPY ? pixel : to.at(tx, ty) | pixel;
         }
     }
+    to.touch({dx, dy, w, h});
     ++to.revision;
 }
 

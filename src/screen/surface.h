@@ -50,8 +50,11 @@ public:
 
     const Image& image() const { return image_; }
     // Direct access for msxcopy's pixel-by-pixel copies, which stand for
-    // single-pixel transfers within the surface.
-    Image& pixels_for_copy() { return image_; }
+    // single-pixel transfers within the surface, into `destination`.
+    Image& pixels_for_copy(Area destination) {
+        image_.touch(destination);
+        return image_;
+    }
     int width() const { return image_.width; }
     int height() const { return image_.height; }
 
