@@ -1,12 +1,5 @@
 // How fast the game's work is: start-up, a whole round's frames, and
 // showing the screen in the real window.
-#include <benchmark/benchmark.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +9,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "game/game.h"
 #include "game/startup_failure.h"
@@ -64,7 +63,9 @@ struct StopAtFirstPump : SdlHost {
     void pump_events(std::uint32_t) override { throw ProgramEnd{ExitReason::script_end}; }
 };
 
-bool has_display() { return std::getenv("DISPLAY") != nullptr; }
+bool has_display() {
+    return std::getenv("DISPLAY") != nullptr;
+}
 
 // Runs `body`, turning a missing display or a window that cannot open into
 // a skipped benchmark.
@@ -127,7 +128,8 @@ bool has_exited(pid_t pid) {
 
 void BM_StartUpAsAProcess(benchmark::State& state) {
     in_a_window(state, [&] {
-        const std::string log = (std::filesystem::temp_directory_path() / "vuro_bench_refreshes.log").string();
+        const std::string log =
+            (std::filesystem::temp_directory_path() / "vuro_bench_refreshes.log").string();
         for (auto _ : state) {
             std::filesystem::remove(log);
             const auto start = std::chrono::steady_clock::now();
@@ -137,7 +139,8 @@ void BM_StartUpAsAProcess(benchmark::State& state) {
                 if (has_exited(game)) return state.SkipWithError("the game ended before its title");
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             kill(game, SIGKILL);
             waitpid(game, nullptr, 0);
         }

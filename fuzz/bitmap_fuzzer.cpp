@@ -6,12 +6,12 @@
 // (mutations of the game's own pictures); any other input is read as the
 // fields of a BMP header followed by the rest of the file, so every field
 // SDL checks gets tried with odd values.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include "input_file.h"
 #include "platform/bitmap_file.h"
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> built_file(FuzzedDataProvider& input) {
     const std::vector<std::uint8_t> rest = input.ConsumeRemainingBytes<std::uint8_t>();
     const std::uint32_t offset = 14 + static_cast<std::uint32_t>(info.size());
     wild.put(file, wild.maybe(static_cast<std::uint32_t>(offset + rest.size())), 4);  // file size
-    wild.put(file, 0, 4);                                                              // reserved
+    wild.put(file, 0, 4);                                                             // reserved
     wild.put(file, wild.maybe(offset), 4);
     file.insert(file.end(), info.begin(), info.end());
     file.insert(file.end(), rest.begin(), rest.end());

@@ -2,12 +2,12 @@
 // the same scratch file in turn, in memory when the machine has /dev/shm.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 namespace vuro::fuzz {
 

@@ -33,8 +33,7 @@ void check_event(const ScriptEvent& event, std::int64_t earliest) {
     if (is_key_verb(event.verb))
         require(vuro::parse_key(std::to_string(event.key)) == event.key, "keys are the game's keys");
     if (event.verb == ScriptVerb::shot)
-        require(!event.file.empty() && event.file.find('\n') == std::string::npos,
-                "a shot names one file");
+        require(!event.file.empty() && event.file.find('\n') == std::string::npos, "a shot names one file");
 }
 
 void check_parsed(const std::vector<ScriptEvent>& events) {

@@ -7,12 +7,12 @@
 // (mutations of the game's own sounds); any other input is read as the
 // fields of a RIFF WAVE file with its format, fact and data chunks, so every
 // field SDL checks gets tried with odd values.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include "input_file.h"
 #include "platform/sdl_audio.h"
@@ -33,9 +33,13 @@ constexpr std::array<std::uint32_t, 6> kSampleBits = {16, 8, 24, 32, 4, 0};
 // The tail every format's identifier shares in an extensible format chunk.
 constexpr std::string_view kGuidTail{"\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14};
 
-void append(Bytes& bytes, const Bytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+void append(Bytes& bytes, const Bytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
 
-void put_text(Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+void put_text(Bytes& bytes, std::string_view text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
 
 // A chunk: its name, its length (right or wild) and its body.
 Bytes chunk(WildValues& wild, std::string_view name, const Bytes& body) {
@@ -104,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     vuro::Samples samples;
     std::string error;
-    if (!vuro::load_wav(file.holding(bytes.data(), bytes.size()), vuro::sample_rate, samples, error))
+    if (!vuro::load_wav(file.holding(bytes.data(), bytes.size()), vuro::kSampleRate, samples, error))
         require(!error.empty(), "a failure says why");
     return 0;
 }

@@ -2,11 +2,11 @@
 // now and then any value at all, all drawn from the fuzzer's input.
 #pragma once
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 namespace vuro::fuzz {
 
@@ -29,8 +29,8 @@ public:
     }
     // A colour channel's bit mask.
     std::uint32_t mask() {
-        constexpr std::array<std::uint32_t, 8> kMasks = {0, 0xFF, 0xFF00, 0xFF0000, 0xFF000000,
-                                                         0x1F, 0x7E0, 0xF800};
+        constexpr std::array<std::uint32_t, 8> kMasks = {0,          0xFF, 0xFF00, 0xFF0000,
+                                                         0xFF000000, 0x1F, 0x7E0,  0xF800};
         return one_of(kMasks);
     }
 

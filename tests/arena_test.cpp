@@ -1,11 +1,11 @@
 // The arena and the round's introduction: the ground strip, the lifted field
 // with its drops, the territory bar, the head-up displays with names and
 // stars, and the state a fresh round starts from.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <set>
 #include <tuple>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -16,7 +16,9 @@ constexpr Colour kLightEarth = rgb(182, 110, 36);
 constexpr Colour kDarkEarth = rgb(146, 73, 0);
 
 // The ground's two-colour dither: A where "x mod 4 < 2" and "y even" agree.
-Colour dither(int x, int y, Colour a, Colour b) { return ((x % 4 < 2) == (y % 2 == 0)) ? a : b; }
+Colour dither(int x, int y, Colour a, Colour b) {
+    return ((x % 4 < 2) == (y % 2 == 0)) ? a : b;
+}
 
 // The ground strip's colour at (x, y), with its snow starting at row `snow_top`.
 Colour ground(int x, int y, int snow_top) {
@@ -27,7 +29,9 @@ Colour ground(int x, int y, int snow_top) {
 
 // A game started up to its title, ready to draw a round's arena.
 struct ArenaTest : ::testing::Test {
-    ArenaTest() { test::run_until_end([&] { game.Form_Load(); }); }
+    ArenaTest() {
+        test::run_until_end([&] { game.Form_Load(); });
+    }
     void introduce_round() {
         game.ground_draw();
         game.game_start();
@@ -44,8 +48,7 @@ TEST_F(ArenaTest, GroundDrawClearsTheScreenAndDrawsTheDitheredStrip) {
     game.PicScreen.Line(0, 0, 511, 423, palette(12), LineShape::box_fill);
     game.ground_draw();
     for (int y = 0; y < 424; ++y)
-        for (int x = 0; x < 512; ++x)
-            ASSERT_EQ(at(x, y), y < 396 ? 0u : ground(x, y, 396)) << x << "," << y;
+        for (int x = 0; x < 512; ++x) ASSERT_EQ(at(x, y), y < 396 ? 0u : ground(x, y, 396)) << x << "," << y;
 }
 
 TEST_F(ArenaTest, LiftedFieldStandsBetweenTwoDropsUnderABlackSky) {
@@ -102,8 +105,8 @@ TEST_F(ArenaTest, HeadUpDisplaysHaveTheirPanelsAndBlackGaugeWindows) {
         EXPECT_EQ(at(32 + h, 167), palette(15));
         EXPECT_EQ(at(124 + h, 231), palette(8));
         EXPECT_EQ(at(33 + h, 168), palette(7));
-        for (auto [x0, y0, x1, y1] : {std::array{36, 187, 63, 204}, std::array{69, 187, 120, 204},
-                                      std::array{36, 210, 120, 227}})
+        for (auto [x0, y0, x1, y1] :
+             {std::array{36, 187, 63, 204}, std::array{69, 187, 120, 204}, std::array{36, 210, 120, 227}})
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) ASSERT_EQ(at(x + h, y), 0u) << x + h << "," << y;
     }
@@ -123,16 +126,15 @@ TEST_F(ArenaTest, SunDialHasItsRimsAndItsBrownMiddle) {
         Colour colour;
         const char* what;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {255, 48, palette(15), "top of the rim: highlighted"},
-             {173, 130, palette(15), "left of the rim: highlighted"},
-             {337, 130, palette(8), "right of the rim: dark grey"},
-             {255, 212, palette(8), "foot of the rim: dark grey"},
-             {336, 130, palette(9), "the blue ring inside the rim"},
-             {300, 130, 0u, "the black disc"},
-             {255, 114, palette(15), "the white rim of the middle"},
-             {255, 115, palette(2), "the green ring inside it"},
-             {255, 130, kDarkEarth, "the brown middle"}})
+    for (const Case& c : std::initializer_list<Case>{{255, 48, palette(15), "top of the rim: highlighted"},
+                                                     {173, 130, palette(15), "left of the rim: highlighted"},
+                                                     {337, 130, palette(8), "right of the rim: dark grey"},
+                                                     {255, 212, palette(8), "foot of the rim: dark grey"},
+                                                     {336, 130, palette(9), "the blue ring inside the rim"},
+                                                     {300, 130, 0u, "the black disc"},
+                                                     {255, 114, palette(15), "the white rim of the middle"},
+                                                     {255, 115, palette(2), "the green ring inside it"},
+                                                     {255, 130, kDarkEarth, "the brown middle"}})
         EXPECT_EQ(at(c.x, c.y), c.colour) << c.what;
 }
 
@@ -145,8 +147,8 @@ TEST_F(ArenaTest, NamesAreStruckTwiceInThePlayersColours) {
         SCOPED_TRACE(c.cpu_level);
         game.cpu_level = static_cast<std::uint8_t>(c.cpu_level);
         introduce_round();
-        for (auto [h, name, colour] : {std::tuple{0, " Ｐ１", palette(9)},
-                                       std::tuple{355, c.right_name, palette(12)}}) {
+        for (auto [h, name, colour] :
+             {std::tuple{0, " Ｐ１", palette(9)}, std::tuple{355, c.right_name, palette(12)}}) {
             // The union of the two prints, and nothing else in the name panel.
             std::set<std::pair<int, int>> ink;
             for (int dx : {0, 1})
@@ -173,9 +175,19 @@ TEST_F(ArenaTest, StarsLightUpOneForEachWin) {
 
 TEST_F(ArenaTest, RoundStartsFreshButKeepsWinsAndBallsOfTheLastRound) {
     for (Player& p : game.players) {
-        p = {.x = 100, .anim = 1, .throw_timer = 2, .knockback = 9, .make_progress = 3,
-             .melt_timer = 7, .stock = 3, .slots = {'1', '0', '1', '\0'}, .ball_x = {1, 2, 3},
-             .ball_y = {4, 5, 6}, .ball_step = {7, 8, 9}, .bladder = 28, .wins = 2};
+        p = {.x = 100,
+             .anim = 1,
+             .throw_timer = 2,
+             .knockback = 9,
+             .make_progress = 3,
+             .melt_timer = 7,
+             .stock = 3,
+             .slots = {'1', '0', '1', '\0'},
+             .ball_x = {1, 2, 3},
+             .ball_y = {4, 5, 6},
+             .ball_step = {7, 8, 9},
+             .bladder = 28,
+             .wins = 2};
     }
     game.round_result = 2;
     game.winner = 1;
@@ -190,8 +202,8 @@ TEST_F(ArenaTest, RoundStartsFreshButKeepsWinsAndBallsOfTheLastRound) {
         SCOPED_TRACE(i);
         EXPECT_EQ(p.x, 224 + 32 * i);
         EXPECT_EQ(p.slots_text(), "000");
-        EXPECT_EQ((std::array{p.anim, p.throw_timer, p.knockback, p.make_progress, p.melt_timer,
-                              p.stock, p.bladder}),
+        EXPECT_EQ((std::array{p.anim, p.throw_timer, p.knockback, p.make_progress, p.melt_timer, p.stock,
+                              p.bladder}),
                   (std::array<std::uint8_t, 7>{}));
         EXPECT_EQ(p.ball_x, (std::array<std::int16_t, 3>{1, 2, 3}));
         EXPECT_EQ(p.ball_y, (std::array<std::int16_t, 3>{4, 5, 6}));

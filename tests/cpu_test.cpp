@@ -1,9 +1,9 @@
 // The computer opponent: its paces by grade and the decision of one call,
 // rule by rule, including which rule wins when several apply.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -15,7 +15,8 @@ TEST(CpuPaceTest, GradesSetHowOftenTheyWalkAndPress) {
         int level, walk, press;
     };
     test::GameOnScript run;
-    for (const Case& c : std::initializer_list<Case>{{1, 60, 4}, {2, 20, 4}, {3, 60, 3}, {4, 20, 4}, {5, 10, 2}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{1, 60, 4}, {2, 20, 4}, {3, 60, 3}, {4, 20, 4}, {5, 10, 2}}) {
         run.game.cpu_level = static_cast<std::uint8_t>(c.level);
         run.game.cpu_pace_set();
         EXPECT_EQ(run.game.cpu_pace[0], c.walk) << "grade " << c.level;
@@ -90,12 +91,24 @@ TEST(CpuDecisionTest, WalksKeepGoingOneFrameActionsLastOneCall) {
 TEST(CpuDecisionTest, WalkingIsDecidedByTheGapOnEveryPaceFrame) {
     // A ball of its own in the air keeps the throw rule out of the way.
     expect_decisions({
-        {"gap above 160: approach", {.frame_count = 60, .human_x = 100, .cpu_x = 264, .cpu_slots = "010", .last_action = 3}, {4, 0}},
-        {"gap 160: back off", {.frame_count = 60, .human_x = 100, .cpu_x = 260, .cpu_slots = "010", .last_action = 4}, {3, 0}},
-        {"frame 0 is a decision frame", {.frame_count = 0, .human_x = 100, .cpu_x = 300, .cpu_slots = "010"}, {4, 0}},
-        {"grade 1 waits 60 frames", {.frame_count = 20, .cpu_x = 300, .cpu_slots = "010", .last_action = 3}, {3, 0}},
-        {"grade 2 decides every 20", {.level = 2, .frame_count = 20, .cpu_x = 300, .cpu_slots = "010", .last_action = 3}, {4, 0}},
-        {"beyond x 400: approach", {.human_x = 200, .cpu_x = 404, .cpu_slots = "010", .last_action = 3}, {4, 0}},
+        {"gap above 160: approach",
+         {.frame_count = 60, .human_x = 100, .cpu_x = 264, .cpu_slots = "010", .last_action = 3},
+         {4, 0}},
+        {"gap 160: back off",
+         {.frame_count = 60, .human_x = 100, .cpu_x = 260, .cpu_slots = "010", .last_action = 4},
+         {3, 0}},
+        {"frame 0 is a decision frame",
+         {.frame_count = 0, .human_x = 100, .cpu_x = 300, .cpu_slots = "010"},
+         {4, 0}},
+        {"grade 1 waits 60 frames",
+         {.frame_count = 20, .cpu_x = 300, .cpu_slots = "010", .last_action = 3},
+         {3, 0}},
+        {"grade 2 decides every 20",
+         {.level = 2, .frame_count = 20, .cpu_x = 300, .cpu_slots = "010", .last_action = 3},
+         {4, 0}},
+        {"beyond x 400: approach",
+         {.human_x = 200, .cpu_x = 404, .cpu_slots = "010", .last_action = 3},
+         {4, 0}},
         {"at x 400: not yet", {.human_x = 200, .cpu_x = 400, .cpu_slots = "010", .last_action = 3}, {3, 0}},
     });
 }
@@ -117,11 +130,17 @@ TEST(CpuDecisionTest, ThrowsOnlyAtHittingGapsWithNoBallOfItsOwnInTheAir) {
 TEST(CpuDecisionTest, RestocksFromNoBallUntilThreeOnEveryPressFrame) {
     expect_decisions({
         {"out of balls: press on a pace frame", {.frame_count = 4, .cpu_x = 240, .cpu_stock = 0}, {1, 1}},
-        {"between presses nothing, not even a walk", {.frame_count = 5, .cpu_stock = 0, .last_action = 4}, {0, 1}},
+        {"between presses nothing, not even a walk",
+         {.frame_count = 5, .cpu_stock = 0, .last_action = 4},
+         {0, 1}},
         {"grade 3 presses every 3 frames", {.level = 3, .frame_count = 3, .cpu_stock = 0}, {1, 1}},
         {"grade 5 every 2", {.level = 5, .frame_count = 2, .cpu_stock = 0, .human_stock = 0}, {1, 1}},
-        {"still restocking with one ball", {.frame_count = 8, .cpu_x = 240, .cpu_stock = 1, .mode = 1}, {1, 1}},
-        {"three in hand: back to play after this call", {.frame_count = 8, .cpu_stock = 3, .mode = 1}, {1, 0}},
+        {"still restocking with one ball",
+         {.frame_count = 8, .cpu_x = 240, .cpu_stock = 1, .mode = 1},
+         {1, 1}},
+        {"three in hand: back to play after this call",
+         {.frame_count = 8, .cpu_stock = 3, .mode = 1},
+         {1, 0}},
     });
 }
 
@@ -129,9 +148,13 @@ TEST(CpuDecisionTest, HigherGradesPressAnOpponentWhoIsDownOrUnarmedOrCornered) {
     expect_decisions({
         {"grade 3, opponent knocked back", {.level = 3, .cpu_x = 240, .human_knockback = 4}, {4, 0}},
         {"grade 2 does not press", {.level = 2, .cpu_x = 240, .human_knockback = 4}, {5, 0}},
-        {"pressing beats restocking", {.level = 4, .frame_count = 4, .cpu_stock = 0, .human_knockback = 1}, {4, 1}},
+        {"pressing beats restocking",
+         {.level = 4, .frame_count = 4, .cpu_stock = 0, .human_knockback = 1},
+         {4, 1}},
         {"opponent without balls", {.level = 5, .frame_count = 1, .cpu_x = 240, .human_stock = 0}, {4, 0}},
-        {"neither has a ball: restock", {.level = 5, .frame_count = 2, .cpu_stock = 0, .human_stock = 0}, {1, 1}},
+        {"neither has a ball: restock",
+         {.level = 5, .frame_count = 2, .cpu_stock = 0, .human_stock = 0},
+         {1, 1}},
         {"opponent at x 64", {.level = 3, .human_x = 64, .cpu_x = 244}, {4, 0}},
         {"opponent at x 65", {.level = 3, .human_x = 65, .cpu_x = 245}, {5, 0}},
     });
@@ -139,12 +162,20 @@ TEST(CpuDecisionTest, HigherGradesPressAnOpponentWhoIsDownOrUnarmedOrCornered) {
 
 TEST(CpuDecisionTest, FullBladderTurnsEverythingToReliefUntilEmpty) {
     expect_decisions({
-        {"full: relief press on a pace frame", {.level = 5, .frame_count = 2, .cpu_x = 240, .cpu_bladder = 28, .human_knockback = 3}, {2, 2}},
-        {"full: nothing between presses", {.level = 5, .frame_count = 3, .cpu_x = 240, .cpu_bladder = 28}, {0, 2}},
+        {"full: relief press on a pace frame",
+         {.level = 5, .frame_count = 2, .cpu_x = 240, .cpu_bladder = 28, .human_knockback = 3},
+         {2, 2}},
+        {"full: nothing between presses",
+         {.level = 5, .frame_count = 3, .cpu_x = 240, .cpu_bladder = 28},
+         {0, 2}},
         {"relief goes on below full", {.frame_count = 4, .cpu_bladder = 9, .mode = 2}, {2, 2}},
-        {"out of balls below full: restocking takes over", {.frame_count = 4, .cpu_stock = 0, .cpu_bladder = 9, .mode = 2}, {1, 1}},
+        {"out of balls below full: restocking takes over",
+         {.frame_count = 4, .cpu_stock = 0, .cpu_bladder = 9, .mode = 2},
+         {1, 1}},
         {"empty: back to play after this call", {.frame_count = 4, .cpu_bladder = 0, .mode = 2}, {2, 0}},
-        {"empty with a ball: restocking is not resumed", {.frame_count = 5, .cpu_stock = 1, .mode = 2}, {0, 0}},
+        {"empty with a ball: restocking is not resumed",
+         {.frame_count = 5, .cpu_stock = 1, .mode = 2},
+         {0, 0}},
     });
 }
 

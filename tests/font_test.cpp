@@ -2,11 +2,11 @@
 // whatever its source draws, the 9-point texts come from the 12-dot bitmap
 // font, a font file that cannot be read stops the start, and texts that end
 // at a panel's edge leave the edge as it was.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -63,8 +63,8 @@ TEST(FontTest, EveryGlyphOfTheGamesTextsKeepsItsInkInsideItsCell) {
     constexpr int kAt = 30;  // the cell's corner, with room all round for stray ink
     for (const Text& t : kGameTexts) {
         for (char32_t ch : characters(t.text)) {
-            SCOPED_TRACE(::testing::Message() << utf8(t.text, ch) << " at " << t.points
-                                              << (t.bold ? " points, bold" : " points"));
+            SCOPED_TRACE(::testing::Message()
+                         << utf8(t.text, ch) << " at " << t.points << (t.bold ? " points, bold" : " points"));
             Surface surface{test::fonts()};
             surface.set_size(100, 100);
             surface.ForeColor = palette(15);
@@ -127,8 +127,8 @@ struct Ink {
     int first_x = 0, last_x = -1, first_y = 0, last_y = -1, pixels = 0;
     bool operator==(const Ink&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const Ink& ink) {
-        return out << "x " << ink.first_x << ".." << ink.last_x << ", y " << ink.first_y << ".."
-                   << ink.last_y << ", " << ink.pixels << " pixels";
+        return out << "x " << ink.first_x << ".." << ink.last_x << ", y " << ink.first_y << ".." << ink.last_y
+                   << ", " << ink.pixels << " pixels";
     }
 };
 
@@ -149,16 +149,16 @@ TEST(FontTest, InkOverACellsEdgeMovesBackWhereThereIsRoomAndIsCutWhereThereIsNon
         Ink expected;                  // on the 6 × 12 cell of "A" at 9 points
     };
     for (const Case& c : {
-             Case{1, 2, 3, 4, {1, 3, 2, 5, 12}},     // inside: left where it is
-             Case{5, 0, 3, 2, {3, 5, 0, 1, 6}},      // over the right edge, room on the left
-             Case{-2, -1, 3, 2, {0, 2, 0, 1, 6}},    // over the left and top edges
-             Case{2, 11, 2, 3, {2, 3, 9, 11, 6}},    // over the bottom edge
-             Case{1, 0, 7, 1, {0, 5, 0, 0, 6}},      // as far left as the room allows, then cut
-             Case{-3, 0, 12, 1, {0, 5, 0, 0, 6}},    // wider than the cell on both sides: cut
-             Case{0, 0, 0, 0, {6, -1, 12, -1, 0}},   // no ink at all
+             Case{1, 2, 3, 4, {1, 3, 2, 5, 12}},    // inside: left where it is
+             Case{5, 0, 3, 2, {3, 5, 0, 1, 6}},     // over the right edge, room on the left
+             Case{-2, -1, 3, 2, {0, 2, 0, 1, 6}},   // over the left and top edges
+             Case{2, 11, 2, 3, {2, 3, 9, 11, 6}},   // over the bottom edge
+             Case{1, 0, 7, 1, {0, 5, 0, 0, 6}},     // as far left as the room allows, then cut
+             Case{-3, 0, 12, 1, {0, 5, 0, 0, 6}},   // wider than the cell on both sides: cut
+             Case{0, 0, 0, 0, {6, -1, 12, -1, 0}},  // no ink at all
          }) {
-        SCOPED_TRACE(::testing::Message() << "block at " << c.left << ", " << c.top << " of " << c.width
-                                          << " x " << c.height);
+        SCOPED_TRACE(::testing::Message()
+                     << "block at " << c.left << ", " << c.top << " of " << c.width << " x " << c.height);
         BlockFont font;
         font.block = {c.left, c.top, c.width, c.height,
                       std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height, 1)};

@@ -1,12 +1,12 @@
 // The round's frames: the clock with its sun and days, the order of a
 // player's turn, which keys count when, the bladder rate, the refreshes,
 // time-up, the pause with its beeps, and ESC in the pause.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -102,8 +102,8 @@ TEST_F(FrameTest, SunMovesEveryTwentyFramesOnTheOtherRowWhileLowAndIdleFramesSho
         if ((n - 1) % 20 != 0) return;
         const bool low = k >= 16 && k <= 45;
         EXPECT_EQ(game().locals.sun_low, low ? -1 : 0) << "place " << k;
-        EXPECT_TRUE(shows_cell(game().sun_path[k][0], game().sun_path[k][1], 384 + 32 * (k % 2),
-                               low ? 32 : 0))
+        EXPECT_TRUE(
+            shows_cell(game().sun_path[k][0], game().sun_path[k][1], 384 + 32 * (k % 2), low ? 32 : 0))
             << "place " << k;
     });
     std::vector<int> sun_frames;
@@ -194,11 +194,11 @@ TEST_F(FrameTest, FreshMakePressMakesOrWithUpAloneRelieves) {
         int frames_held;
         int make_progress, bladder;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {"make key held: one press", {kMake1}, 5, 1, 10},
-             {"up and right with make", {kUp1, kRight1, kMake1}, 1, 1, 10},
-             {"up and left with make", {kUp1, kLeft1, kMake1}, 1, 1, 10},
-             {"up with make: relief", {kUp1, kMake1}, 1, 0, 8}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{"make key held: one press", {kMake1}, 5, 1, 10},
+                                     {"up and right with make", {kUp1, kRight1, kMake1}, 1, 1, 10},
+                                     {"up and left with make", {kUp1, kLeft1, kMake1}, 1, 1, 10},
+                                     {"up with make: relief", {kUp1, kMake1}, 1, 0, 8}}) {
         SCOPED_TRACE(c.what);
         start();
         game().players[0].bladder = 10;
@@ -235,8 +235,8 @@ TEST_F(FrameTest, KeyTappedDuringAKnockBackIsForgottenButNotOneTappedDuringAThro
         play(right_players_key ? 1 : 4, [&](int n) {
             if (n == 1 && !right_players_key) host().tap(c.key);
         });
-        const bool counted = right_players_key ? game().players[1].throw_timer == 3
-                                               : game().players[0].make_progress == 1;
+        const bool counted =
+            right_players_key ? game().players[1].throw_timer == 3 : game().players[0].make_progress == 1;
         EXPECT_EQ(counted, c.counted);
     }
 }
@@ -275,7 +275,13 @@ TEST_F(FrameTest, ScreenIsRefreshedOnlyInFramesThatStepThrowFlyOrKnockBack) {
              {"refused step forward", {kRight1}, nothing, 1},
              {"throw under way", {}, [](Player& p) { p.throw_timer = 2; }, 1},
              {"knock-back", {}, [](Player& p) { p.knockback = 2; }, 1},
-             {"ball in flight", {}, [](Player& p) { p.slots = {'0', '1', '0', '\0'}; p.ball_step[1] = 5; }, 1},
+             {"ball in flight",
+              {},
+              [](Player& p) {
+                  p.slots = {'0', '1', '0', '\0'};
+                  p.ball_step[1] = 5;
+              },
+              1},
          }) {
         SCOPED_TRACE(c.what);
         start();
@@ -296,10 +302,14 @@ TEST_F(FrameTest, BladderFillsAtTheRateOfSunStepsAndHands) {
         bool sun_low, active, three_balls;
         int period;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {false, false, false, 20}, {false, false, true, 16}, {false, true, false, 30},
-             {false, true, true, 26}, {true, false, false, 10}, {true, false, true, 6},
-             {true, true, false, 20}, {true, true, true, 16}}) {
+    for (const Case& c : std::initializer_list<Case>{{false, false, false, 20},
+                                                     {false, false, true, 16},
+                                                     {false, true, false, 30},
+                                                     {false, true, true, 26},
+                                                     {true, false, false, 10},
+                                                     {true, false, true, 6},
+                                                     {true, true, false, 20},
+                                                     {true, true, true, 16}}) {
         SCOPED_TRACE(::testing::Message() << "expected period " << c.period);
         start();
         const int first = c.sun_low ? 320 : 0;  // the sun's place 16 is the first low one
@@ -330,9 +340,23 @@ TEST_F(FrameTest, RefusedMakePressIsStillActiveButReliefAndKnockBackAreNot) {
     // not of the idle one (16); frame count 20: a multiple of the idle rate
     // with fewer balls (20) but not of the busy one (30).
     for (const Case& c : std::initializer_list<Case>{
-             {"refused make press at 26", 25, {kMake1}, [](Player& p) { p.stock = 3; p.bladder = 4; }, 5},
+             {"refused make press at 26",
+              25,
+              {kMake1},
+              [](Player& p) {
+                  p.stock = 3;
+                  p.bladder = 4;
+              },
+              5},
              {"relief at 20", 19, {kUp1, kMake1}, [](Player& p) { p.bladder = 4; }, 3},
-             {"knock-back at 20", 19, {}, [](Player& p) { p.knockback = 1; p.bladder = 4; }, 5}}) {
+             {"knock-back at 20",
+              19,
+              {},
+              [](Player& p) {
+                  p.knockback = 1;
+                  p.bladder = 4;
+              },
+              5}}) {
         SCOPED_TRACE(c.what);
         start();
         game().frame_count = static_cast<std::int16_t>(c.frame_count_before);
@@ -381,14 +405,13 @@ TEST_F(FrameTest, EscAbortsTheRoundOnlyWhileThePauseWaitsForTheResumePress) {
              {"in a frame", at(60, "tap ESC"), 0, 0},
              {"while the opening press is held",
               at(95, "down SPACE") + at(110, "tap ESC") + at(130, "up SPACE"), 10, 3},
-             {"waiting for the resume press",
-              at(95, "down SPACE") + at(130, "up SPACE") + at(160, "tap ESC"), 10, 3},
+             {"waiting for the resume press", at(95, "down SPACE") + at(130, "up SPACE") + at(160, "tap ESC"),
+              10, 3},
              {"after the resume press",
               at(95, "down SPACE") + at(130, "up SPACE") + at(200, "down SPACE") + at(210, "tap ESC") +
                   at(240, "up SPACE"),
               0, 3},
-             {"a tap of space opens the pause too",
-              at(90, "tap SPACE") + at(160, "tap ESC"), 10, 3}}) {
+             {"a tap of space opens the pause too", at(90, "tap SPACE") + at(160, "tap ESC"), 10, 3}}) {
         SCOPED_TRACE(c.what);
         start(c.events);
         play(4);

@@ -28,16 +28,26 @@ TEST_F(KeysTest, EveryCombinationOfTheFourKeysGivesItsDirection) {
         bool up, right, down, left;
         int direction;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {0, 0, 0, 0, 0}, {1, 0, 0, 0, 1}, {1, 1, 0, 0, 2}, {0, 1, 0, 0, 3},
-             {0, 1, 1, 0, 4}, {0, 0, 1, 0, 5}, {0, 0, 1, 1, 6}, {0, 0, 0, 1, 7},
-             {1, 0, 0, 1, 8}, {1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}, {1, 1, 1, 0, 0},
-             {1, 1, 0, 1, 0}, {1, 0, 1, 1, 0}, {0, 1, 1, 1, 0}, {1, 1, 1, 1, 0}}) {
+    for (const Case& c : std::initializer_list<Case>{{0, 0, 0, 0, 0},
+                                                     {1, 0, 0, 0, 1},
+                                                     {1, 1, 0, 0, 2},
+                                                     {0, 1, 0, 0, 3},
+                                                     {0, 1, 1, 0, 4},
+                                                     {0, 0, 1, 0, 5},
+                                                     {0, 0, 1, 1, 6},
+                                                     {0, 0, 0, 1, 7},
+                                                     {1, 0, 0, 1, 8},
+                                                     {1, 0, 1, 0, 0},
+                                                     {0, 1, 0, 1, 0},
+                                                     {1, 1, 1, 0, 0},
+                                                     {1, 1, 0, 1, 0},
+                                                     {1, 0, 1, 1, 0},
+                                                     {0, 1, 1, 1, 0},
+                                                     {1, 1, 1, 1, 0}}) {
         const int keys[] = {kUp, kRight, kDown, kLeft};
         const bool held[] = {c.up, c.right, c.down, c.left};
         for (int i = 0; i < 4; ++i) held[i] ? run.host.key_down(keys[i]) : run.host.key_up(keys[i]);
-        EXPECT_EQ(run.game.msxstick(0), c.direction)
-            << c.up << c.right << c.down << c.left;
+        EXPECT_EQ(run.game.msxstick(0), c.direction) << c.up << c.right << c.down << c.left;
     }
 }
 

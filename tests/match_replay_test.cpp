@@ -2,9 +2,9 @@
 // space presses, the final press back to the title, matches against every
 // grade of the computer, and what ESC and closing the window do at each
 // moment of the game.
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -49,9 +49,12 @@ std::string result_line(int ms, int round_result, int winner, int wins0, int win
            std::to_string(round_result) + R"(,"winner":)" + std::to_string(winner) + R"(,"wins":[)" +
            std::to_string(wins0) + "," + std::to_string(wins1) + "]}";
 }
-std::string title_line(int ms) { return R"({"ev":"title","t":)" + std::to_string(ms) + "}"; }
+std::string title_line(int ms) {
+    return R"({"ev":"title","t":)" + std::to_string(ms) + "}";
+}
 std::string round_line(int ms, int cpu_level = 0) {
-    return R"({"ev":"round","t":)" + std::to_string(ms) + R"(,"cpu_level":)" + std::to_string(cpu_level) + "}";
+    return R"({"ev":"round","t":)" + std::to_string(ms) + R"(,"cpu_level":)" + std::to_string(cpu_level) +
+           "}";
 }
 std::string exit_line(int ms, const char* why) {
     return R"({"ev":"exit","t":)" + std::to_string(ms) + R"(,"why":")" + why + "\"}";
@@ -113,10 +116,11 @@ TEST(MatchReplayTest, AnOccupationCountsTwoButNeverBeyondThreeSoAMatchLastsTwoRo
     script.at(0, "down C").at(0, "down SLASH").space_press(3100).space_press(17000).space_press(31000);
     const auto run = test::run_replay(script.at(31500, "end").text());
     const int occupied = kIntro + 41 * 50;
-    EXPECT_EQ(flow_of(run), (std::vector<std::string>{
-                                title_line(0), round_line(3200 + kIntro), result_line(3200 + occupied, 1, 0, 2, 0),
-                                round_line(17100 + kIntro), result_line(17100 + occupied, 1, 0, 3, 0),
-                                title_line(31100), exit_line(31500, "end")}));
+    EXPECT_EQ(flow_of(run),
+              (std::vector<std::string>{title_line(0), round_line(3200 + kIntro),
+                                        result_line(3200 + occupied, 1, 0, 2, 0), round_line(17100 + kIntro),
+                                        result_line(17100 + occupied, 1, 0, 3, 0), title_line(31100),
+                                        exit_line(31500, "end")}));
 }
 
 TEST(MatchReplayTest, DrawsCountNothingAndTheLoserOfARoundMayStillWinTheMatch) {
@@ -153,8 +157,9 @@ TEST(MatchReplayTest, OnlyAThreeToNothingMatchChangesTheNextTitle) {
         const auto run = test::run_replay(script.text());
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_EQ(flow_of(run).end()[-2], title_line(next_title));
-        EXPECT_EQ(!same_title(test::read_png(folder.file("first.png")), test::read_png(folder.file("next.png"))),
-                  c.changed);
+        EXPECT_EQ(
+            !same_title(test::read_png(folder.file("first.png")), test::read_png(folder.file("next.png"))),
+            c.changed);
     }
 }
 
@@ -200,8 +205,8 @@ Script two_rounds_script() {
     return script;
 }
 
-const std::vector<std::string> kTwoRounds = {
-    title_line(0), round_line(12100), result_line(16100, 2, 0, 1, 0), round_line(26000), exit_line(26500, "end")};
+const std::vector<std::string> kTwoRounds = {title_line(0), round_line(12100), result_line(16100, 2, 0, 1, 0),
+                                             round_line(26000), exit_line(26500, "end")};
 
 TEST(MatchReplayTest, EscEndsTheProgramOnTheTitleScreenAndAbortsOnlyAPausedRound) {
     struct Case {
@@ -219,10 +224,12 @@ TEST(MatchReplayTest, EscEndsTheProgramOnTheTitleScreenAndAbortsOnlyAPausedRound
         {"result panel", {{16500, "tap ESC"}}, kTwoRounds},
         {"pause waiting for the resume press",
          {{13000, "down SPACE"}, {13100, "up SPACE"}, {13300, "tap ESC"}},
-         {title_line(0), round_line(12100), result_line(13300, 10, 0, 0, 0), title_line(13300), round_line(26000), exit_line(26500, "end")}},
+         {title_line(0), round_line(12100), result_line(13300, 10, 0, 0, 0), title_line(13300),
+          round_line(26000), exit_line(26500, "end")}},
         {"pause with its space key still held",
          {{13000, "down SPACE"}, {13200, "tap ESC"}, {13500, "up SPACE"}},
-         {title_line(0), round_line(12100), result_line(13500, 10, 0, 0, 0), title_line(13500), round_line(26000), exit_line(26500, "end")}},
+         {title_line(0), round_line(12100), result_line(13500, 10, 0, 0, 0), title_line(13500),
+          round_line(26000), exit_line(26500, "end")}},
         {"other keys on the title screen", {{1000, "tap A"}, {3050, "tap Z"}}, kTwoRounds},
     };
     for (const Case& c : cases) {
@@ -240,10 +247,11 @@ TEST(MatchReplayTest, AnAbortedRoundEndsTheMatchAtOnceAndTheNextMatchStartsAfres
     // Paused in the second round, then abandoned; a new match after the title.
     script.at(27000, "down SPACE").at(27100, "up SPACE").at(27300, "tap ESC").space_press(31000);
     const auto run = test::run_replay(script.at(44500, "end").text());
-    EXPECT_EQ(flow_of(run), (std::vector<std::string>{
-                                title_line(0), round_line(12100), result_line(16100, 2, 0, 1, 0), round_line(26000),
-                                result_line(27300, 10, 0, 1, 0), title_line(27300), round_line(31100 + kIntro),
-                                result_line(31100 + kIntro + kRingOut, 2, 0, 1, 0), exit_line(44500, "end")}));
+    EXPECT_EQ(flow_of(run),
+              (std::vector<std::string>{
+                  title_line(0), round_line(12100), result_line(16100, 2, 0, 1, 0), round_line(26000),
+                  result_line(27300, 10, 0, 1, 0), title_line(27300), round_line(31100 + kIntro),
+                  result_line(31100 + kIntro + kRingOut, 2, 0, 1, 0), exit_line(44500, "end")}));
 }
 
 TEST(MatchReplayTest, ClosingTheWindowEndsTheProgramAtOnceWhateverItIsDoing) {

@@ -38,19 +38,19 @@ TEST_F(MovementTest, ForwardNeedsAGapBackwardIsNeverRefused) {
         std::uint8_t direction;
         int x_after;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {0, 224, 256, kRight, 224},  // touching at the round start
-             {1, 224, 256, kLeft, 256},
-             {0, 224, 256, kLeft, 220},
-             {1, 224, 256, kRight, 260},
-             {0, 232, 264, kRight, 232},  // 232 is not below 264 - 32
-             {0, 228, 264, kRight, 232},
-             {1, 228, 264, kLeft, 260},
-             {1, 228, 260, kLeft, 260},
-             {0, 100, 300, 0, 100},  // no direction: no step
-             {1, 100, 300, 1, 300}}) {
-        SCOPED_TRACE(::testing::Message() << int(c.Pn) << ": " << c.x0 << "/" << c.x1 << " dir "
-                                          << int(c.direction));
+    for (const Case& c :
+         std::initializer_list<Case>{{0, 224, 256, kRight, 224},  // touching at the round start
+                                     {1, 224, 256, kLeft, 256},
+                                     {0, 224, 256, kLeft, 220},
+                                     {1, 224, 256, kRight, 260},
+                                     {0, 232, 264, kRight, 232},  // 232 is not below 264 - 32
+                                     {0, 228, 264, kRight, 232},
+                                     {1, 228, 264, kLeft, 260},
+                                     {1, 228, 260, kLeft, 260},
+                                     {0, 100, 300, 0, 100},  // no direction: no step
+                                     {1, 100, 300, 1, 300}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.Pn) << ": " << c.x0 << "/" << c.x1 << " dir " << int(c.direction));
         place(c.x0, c.x1, 256);
         game.players[c.Pn].anim = 0;
         step(c.Pn, c.direction);
@@ -63,7 +63,7 @@ TEST_F(MovementTest, ForwardNeedsAGapBackwardIsNeverRefused) {
 }
 
 TEST_F(MovementTest, StepErasesTheColumnLeftBehind) {
-    step(0, kLeft);  // 224 -> 220: x 252..255 were Player1's
+    step(0, kLeft);   // 224 -> 220: x 252..255 were Player1's
     step(1, kRight);  // 256 -> 260: x 256..259 were the right player's
     for (int y = 300; y <= 331; ++y)
         for (int x = 252; x <= 259; ++x) ASSERT_EQ(at(x, y), 0u) << x << "," << y;

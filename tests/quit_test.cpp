@@ -17,8 +17,9 @@ protected:
 
     // Runs the program over the ESC and `more` script lines; every picture
     // shown after the ESC goes to `watch` with its number, from 0.
-    void run(const std::string& more = "",
-             const std::function<void(int, const Image&)>& watch = [](int, const Image&) {}) {
+    void run(
+        const std::string& more = "",
+        const std::function<void(int, const Image&)>& watch = [](int, const Image&) {}) {
         test::FilmingHost host(test::script(std::to_string(kEscMs) + " tap ESC\n" + more + "9000 end\n"));
         Game game(host, test::fonts(), folder.path);
         host.watch = [&](const Image& shown) {
@@ -110,17 +111,16 @@ TEST_F(FarewellTest, BuildsTheStripWithBothSmallPlayersAndBothLines) {
 TEST_F(FarewellTest, RevealsTheFarewellLineDownwardThenTheCreditLineOutward) {
     const Image expected = expected_strip();
     run("", [&](int n, const Image& shown) {
-        if (n < 12) {
+        if (n < 12)
             EXPECT_EQ(differing(shown, 0, 423,
                                 [&](int x, int y) { return farewell_line_pixel(expected, n, x, y); }),
                       0)
                 << "first reveal, pass " << n;
-        } else {
+        else
             EXPECT_EQ(differing(shown, 155, 166,
                                 [&](int x, int y) { return credit_line_pixel(expected, n - 12, x, y); }),
                       0)
                 << "second reveal, pass " << n - 12;
-        }
     });
     EXPECT_EQ(farewell_pictures, 12 + 81);
 }

@@ -13,10 +13,11 @@ TEST(ScriptTest, ReadsKeysByCodeOrName) {
         int code;  // 0: not a key of the game
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"SPACE", 32}, {"ESC", 27}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40},
-             {"A", 65}, {"Z", 90}, {"SEMICOLON", 187}, {"PERIOD", 190}, {"SLASH", 191},
-             {"RBRACKET", 221}, {"BACKSLASH", 226}, {"32", 32}, {"226", 226}, {"88", 88},
-             {"a", 0}, {"F1", 0}, {"0", 0}, {"300", 0}, {"-1", 0}, {"", 0}, {"32x", 0}}) {
+             {"SPACE", 32},  {"ESC", 27},       {"LEFT", 37},       {"UP", 38},         {"RIGHT", 39},
+             {"DOWN", 40},   {"A", 65},         {"Z", 90},          {"SEMICOLON", 187}, {"PERIOD", 190},
+             {"SLASH", 191}, {"RBRACKET", 221}, {"BACKSLASH", 226}, {"32", 32},         {"226", 226},
+             {"88", 88},     {"a", 0},          {"F1", 0},          {"0", 0},           {"300", 0},
+             {"-1", 0},      {"", 0},           {"32x", 0}}) {
         const auto code = parse_key(c.name);
         EXPECT_EQ(code.value_or(0), c.code) << c.name;
     }
@@ -25,8 +26,7 @@ TEST(ScriptTest, ReadsKeysByCodeOrName) {
 TEST(ScriptTest, ParsesEventsSkipsCommentsAndEndsOneMillisecondAfterTheLast) {
     std::string error;
     const auto events = parse_script(
-        "# a comment\n\n0 down SPACE\n  50 up 32  \n50 tap A\n60 shot /tmp/a b.png\n70 close\n",
-        error);
+        "# a comment\n\n0 down SPACE\n  50 up 32  \n50 tap A\n60 shot /tmp/a b.png\n70 close\n", error);
     ASSERT_TRUE(events) << error;
     ASSERT_EQ(events->size(), 6u);
     EXPECT_EQ((*events)[0].verb, ScriptVerb::down);
@@ -47,15 +47,15 @@ TEST(ScriptTest, NamesTheLineOfAMalformedEvent) {
         const char* script;
         const char* error;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {"10 down SPACE\nx down SPACE", "line 2: expected a time"},
-             {"-1 down SPACE", "line 1: expected a time"},
-             {"#\n10 press SPACE", "line 2: unknown verb 'press'"},
-             {"10 down F1", "line 1: unknown key 'F1'"},
-             {"10 down", "line 1: unknown key ''"},
-             {"10 shot", "line 1: shot needs a file name"},
-             {"10 close now", "line 1: unexpected 'now'"},
-             {"10 tap A\n\n5 tap A", "line 3: time goes backwards"}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{"10 down SPACE\nx down SPACE", "line 2: expected a time"},
+                                     {"-1 down SPACE", "line 1: expected a time"},
+                                     {"#\n10 press SPACE", "line 2: unknown verb 'press'"},
+                                     {"10 down F1", "line 1: unknown key 'F1'"},
+                                     {"10 down", "line 1: unknown key ''"},
+                                     {"10 shot", "line 1: shot needs a file name"},
+                                     {"10 close now", "line 1: unexpected 'now'"},
+                                     {"10 tap A\n\n5 tap A", "line 3: time goes backwards"}}) {
         std::string error;
         EXPECT_FALSE(parse_script(c.script, error)) << c.script;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
@@ -65,8 +65,8 @@ TEST(ScriptTest, NamesTheLineOfAMalformedEvent) {
 TEST(ReplayTest, EndsWhereTheScriptSaysAndTracesTheExit) {
     const auto ended = test::run_replay("500 end\n");
     EXPECT_EQ(ended.status, 0) << ended.errors;
-    EXPECT_EQ(ended.trace, (std::vector<std::string>{R"({"ev":"title","t":0})",
-                                                     R"({"ev":"exit","t":500,"why":"end"})"}));
+    EXPECT_EQ(ended.trace,
+              (std::vector<std::string>{R"({"ev":"title","t":0})", R"({"ev":"exit","t":500,"why":"end"})"}));
 
     const auto ran_out = test::run_replay("300 tap C\n");
     EXPECT_EQ(ran_out.trace.back(), R"({"ev":"exit","t":301,"why":"end"})");

@@ -3,11 +3,6 @@
 // names the file; whatever is wrong with a sound, the alert plays in its
 // place and the next sound plays as it should; whatever is wrong with the
 // icon, the window opens without it.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -16,6 +11,11 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/sdl_audio.h"
 #include "platform/sdl_host.h"
@@ -100,7 +100,8 @@ Ended run(const std::string& command, const std::string& errors_file) {
 // when that is root, whom permissions do not stop.
 std::optional<std::string> unprivileged_prefix() {
     if (geteuid() != 0) return "";
-    if (std::system("id -u nobody >/dev/null 2>&1 && command -v setpriv >/dev/null") != 0) return std::nullopt;
+    if (std::system("id -u nobody >/dev/null 2>&1 && command -v setpriv >/dev/null") != 0)
+        return std::nullopt;
     return "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
 }
 
@@ -111,8 +112,8 @@ class SheetTest : public ::testing::Test {
 protected:
     SheetTest() {
         using fs::perms;
-        fs::permissions(folder.path, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                         perms::others_exec);
+        fs::permissions(folder.path, perms::owner_all | perms::group_read | perms::group_exec |
+                                         perms::others_read | perms::others_exec);
         std::error_code not_on_one_disk;
         fs::create_hard_link(VURO_GAME, folder.file("vurorudeva"), not_on_one_disk);
         if (not_on_one_disk) fs::copy_file(VURO_GAME, folder.file("vurorudeva"));
@@ -124,7 +125,8 @@ protected:
         const std::string as_user =
             "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + user;
         write_bytes(folder.file("script.txt"), "60000 end\n");
-        const std::string replay = std::string(VURO_REPLAY) + " --data " + folder.path + " " + folder.file("script.txt");
+        const std::string replay =
+            std::string(VURO_REPLAY) + " --data " + folder.path + " " + folder.file("script.txt");
         return {
             {"game", run(as_user + folder.file("vurorudeva"), folder.file("game.txt"))},
             {"replay", run(as_user + replay, folder.file("replay.txt"))},
@@ -162,7 +164,8 @@ TEST_F(SheetTest, ADamagedSheetStopsBothProgramsAtOnceNamingIt) {
     const Case cases[] = {
         {"missing", [] {}, cannot_load("No such file or directory")},
         {"empty", [&] { write_bytes(sheet(), ""); }, cannot_load("Error reading")},
-        {"truncated", [&] { write_bytes(sheet(), good.substr(0, good.size() / 2)); }, cannot_load("Error reading")},
+        {"truncated", [&] { write_bytes(sheet(), good.substr(0, good.size() / 2)); },
+         cannot_load("Error reading")},
         {"not a picture", [&] { write_bytes(sheet(), "GIF89a, and then some\n"); },
          cannot_load("File is not a Windows BMP")},
         {"a folder", [&] { fs::create_directory(sheet()); }, cannot_load("it is a folder")},
@@ -202,7 +205,8 @@ std::string wav_bytes(const std::vector<std::int16_t>& samples, std::optional<st
     bytes += "WAVEfmt ";
     // The format chunk's length, then PCM, mono, the rate, bytes per second,
     // bytes per frame and bits per sample.
-    for (const auto& [value, count] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {rate, 4}, {2 * rate, 4}, {2u, 2}, {16u, 2}})
+    for (const auto& [value, count] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {rate, 4}, {2 * rate, 4}, {2u, 2}, {16u, 2}})
         put(bytes, value, count);
     bytes += "data";
     put(bytes, claimed.value_or(data_size), 4);
@@ -226,7 +230,8 @@ private:
 
 // What the sound card plays when the game plays `first` then, 300 ms later,
 // `second`: SDL's disk driver writes it down, a buffer every millisecond.
-std::vector<std::int16_t> played(const test::TempFolder& folder, const std::string& first, const std::string& second) {
+std::vector<std::int16_t> played(const test::TempFolder& folder, const std::string& first,
+                                 const std::string& second) {
     const std::string output = folder.file("played.raw");
     const ScopedVariable video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "disk"),
         file("SDL_DISKAUDIOFILE", output), delay("SDL_DISKAUDIODELAY", "1");
@@ -258,7 +263,7 @@ TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
         // Once seconds of work and a gigabyte of samples in the middle of a round.
         {"a rate of one hertz", wav_bytes(std::vector<std::int16_t>(4000, 9000), {}, 1)},
     };
-    const Samples alert = alert_chime(sample_rate);
+    const Samples alert = alert_chime(kSampleRate);
     for (const DamagedFile& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bad = folder.file(std::string(c.what) + ".wav");
@@ -266,7 +271,8 @@ TEST(BadSoundTest, TheAlertPlaysInPlaceOfABadSoundAndTheNextSoundPlays) {
         const auto samples = played(folder, bad, folder.file("steady.wav"));
         const auto alert_at = std::ranges::search(samples, alert).begin();
         ASSERT_NE(alert_at, samples.end()) << "the alert, whole, of " << samples.size() << " samples played";
-        EXPECT_NE(std::ranges::search(alert_at, samples.end(), steady.begin(), steady.end()).begin(), samples.end())
+        EXPECT_NE(std::ranges::search(alert_at, samples.end(), steady.begin(), steady.end()).begin(),
+                  samples.end())
             << "the next sound, whole, after the alert";
     }
 }
@@ -291,7 +297,8 @@ TEST(BadIconTest, ADamagedIconIsLeftOutAndTheWindowOpensAtOnce) {
         SdlHost host(folder.path);
         const Image screen(512, 424);
         host.show_window(screen);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kAtOnceSeconds);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  kAtOnceSeconds);
     }
 }
 

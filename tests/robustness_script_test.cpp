@@ -1,8 +1,8 @@
 // Replay scripts at the edges of what they can say: the last moment a time
 // can name, and one past it.
-#include <gtest/gtest.h>
-
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "platform/script.h"
 

@@ -2,10 +2,10 @@
 // followed at once by the next, which waits its full 50 ms from its own
 // start (no frame is added to catch up, none is skipped); and the tick
 // counter wrapping around in the middle of play changes nothing.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "platform/trace.h"
 #include "test_support.h"
@@ -59,7 +59,8 @@ std::vector<std::string> frame_states(std::FILE* trace) {
     char line[1024];
     while (std::fgets(line, sizeof line, trace)) {
         const std::string_view text = line;
-        if (text.starts_with(R"({"ev":"frame")")) states.emplace_back(text.substr(text.find(",\"frame_count\"")));
+        if (text.starts_with(R"({"ev":"frame")"))
+            states.emplace_back(text.substr(text.find(",\"frame_count\"")));
     }
     return states;
 }
@@ -91,7 +92,8 @@ TEST(StalledFrameTest, TheNextFrameStartsAtOnceAndEveryFrameStillRunsOnce) {
         std::uint32_t stall_ms;
         std::int32_t stalled_frame_ms;  // from the stalled frame's start to the next one's
     };
-    for (const Case c : {Case{30, 50}, Case{49, 50}, Case{50, 50}, Case{51, 51}, Case{120, 120}, Case{5000, 5000}}) {
+    for (const Case c :
+         {Case{30, 50}, Case{49, 50}, Case{50, 50}, Case{51, 51}, Case{120, 120}, Case{5000, 5000}}) {
         SCOPED_TRACE(c.stall_ms);
         const Frames stalled = play_stalling(c.stall_ms);
         EXPECT_EQ(stalled.states, steady.states) << "the same frames, each once, in order";
@@ -126,10 +128,11 @@ TEST(TickWrapTest, ARoundPlaysTheSameWhereverTheTickCounterWraps) {
         const char* moment;
         std::uint64_t start_tick;  // so that the counter wraps at that moment
     };
-    for (const Case& c : {Case{"on the first frame", kWrap - 12100}, Case{"in a frame", kWrap - 15025},
-                          Case{"in the pause", kWrap - 20000}, Case{"in the fall", kWrap - 27000},
-                          Case{"on the result panel", kWrap - 30000}, Case{"in the next introduction", kWrap - 40000},
-                          Case{"past 2^31, negative as a signed tick, in a frame", (kWrap >> 1) - 15025}}) {
+    for (const Case& c :
+         {Case{"on the first frame", kWrap - 12100}, Case{"in a frame", kWrap - 15025},
+          Case{"in the pause", kWrap - 20000}, Case{"in the fall", kWrap - 27000},
+          Case{"on the result panel", kWrap - 30000}, Case{"in the next introduction", kWrap - 40000},
+          Case{"past 2^31, negative as a signed tick, in a frame", (kWrap >> 1) - 15025}}) {
         SCOPED_TRACE(c.moment);
         const auto wrapped = test::run_replay(busy_round(), {"--start-tick", std::to_string(c.start_tick)});
         EXPECT_EQ(wrapped.status, 0) << wrapped.errors;

@@ -1,11 +1,11 @@
 // Whole rounds played through the replay program, checked on its trace and
 // its screen shots: a hit at touching distance, a computer opponent's round
 // to a ring-out, three idle minutes to time-up, and a round abandoned in the pause.
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 

@@ -125,8 +125,8 @@ TEST_F(SdlPadsTest, TheStickLeansOneWayOnlyOutsideItsDeadZone) {
     };
     const Case cases[] = {
         {0, 0, {}},
-        {stick_dead_zone - 1, -(stick_dead_zone - 1), {}},
-        {stick_dead_zone, 0, {kC, kRight}},
+        {kStickDeadZone - 1, -(kStickDeadZone - 1), {}},
+        {kStickDeadZone, 0, {kC, kRight}},
         {-20000, 15000, {kX, kLeft}},
         {12000, -20000, {kD, kUp}},
         {-20000, -20000, {kX, kLeft}},  // a true diagonal walks

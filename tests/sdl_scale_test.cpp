@@ -1,14 +1,14 @@
 // The window's size on a display, the game screen's place in full screen,
 // and game pixels blown up into window surfaces of every pixel size.
-#include <gtest/gtest.h>
+#include "platform/sdl_scale.h"
 
 #include <cstring>
 #include <memory>
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/sdl_paint.h"
-#include "platform/sdl_scale.h"
 #include "test_support.h"
 
 namespace vuro {
@@ -24,22 +24,19 @@ TEST(WindowScaleTest, TheLargestWholeScaleThatFitsWithTheDecorations) {
         int scale;
     };
     const Case cases[] = {
-        {{640, 480}, 1, 1},    // too small even for 1x: still 1x
-        {{800, 600}, 1, 1},
-        {{1366, 768}, 1, 1},
-        {{1064, 888}, 1, 1},   // 2x alone, with no room for the title bar
-        {{1080, 952}, 1, 2},   // 2x with just the room
-        {{1920, 1080}, 1, 2},
-        {{1920, 1040}, 1, 2},  // less a task bar
-        {{2560, 1440}, 1, 3},
-        {{2560, 1400}, 1, 3},
-        {{3840, 2160}, 1, 4},
-        {{2880, 1800}, 2, 3},  // a high-DPI laptop, whose title bar is twice as tall
-        {{1596, 1396}, 2, 2},  // 3x would fit with decorations of one pixel per point
+        {{640, 480}, 1, 1},  // too small even for 1x: still 1x
+        {{800, 600}, 1, 1},   {{1366, 768}, 1, 1},
+        {{1064, 888}, 1, 1},                         // 2x alone, with no room for the title bar
+        {{1080, 952}, 1, 2},                         // 2x with just the room
+        {{1920, 1080}, 1, 2}, {{1920, 1040}, 1, 2},  // less a task bar
+        {{2560, 1440}, 1, 3}, {{2560, 1400}, 1, 3},
+        {{3840, 2160}, 1, 4}, {{2880, 1800}, 2, 3},  // a high-DPI laptop, whose title bar is twice as tall
+        {{1596, 1396}, 2, 2},                        // 3x would fit with decorations of one pixel per point
     };
     for (const Case& c : cases) {
         EXPECT_EQ(window_scale(kClientArea, c.usable, c.pixels_per_point), c.scale)
-            << c.usable.width << "x" << c.usable.height << " at " << c.pixels_per_point << " pixels per point";
+            << c.usable.width << "x" << c.usable.height << " at " << c.pixels_per_point
+            << " pixels per point";
     }
 }
 
@@ -53,13 +50,10 @@ TEST(FullScreenTest, TheGameScreenIsCentredWithRoomForTheShake) {
         Placement placement;
     };
     const Case cases[] = {
-        {{1024, 768}, {1, 256, 172}},
-        {{1366, 768}, {1, 427, 172}},
-        {{1920, 1080}, {2, 448, 116}},
-        {{2560, 1440}, {3, 512, 84}},
-        {{3840, 2160}, {5, 640, 20}},
-        {{1028, 848}, {2, 2, 0}},     // a game pixel to spare on either side
-        {{1024, 848}, {1, 256, 212}},  // 2x would leave the shake no column
+        {{1024, 768}, {1, 256, 172}},  {{1366, 768}, {1, 427, 172}},
+        {{1920, 1080}, {2, 448, 116}}, {{2560, 1440}, {3, 512, 84}},
+        {{3840, 2160}, {5, 640, 20}},  {{1028, 848}, {2, 2, 0}},  // a game pixel to spare on either side
+        {{1024, 848}, {1, 256, 212}},                             // 2x would leave the shake no column
     };
     for (const Case& c : cases) {
         const Placement at = full_screen_placement(kGameScreen, c.display);
@@ -70,7 +64,8 @@ TEST(FullScreenTest, TheGameScreenIsCentredWithRoomForTheShake) {
 
 TEST(FullScreenTest, AWindowSurfaceOfTheScaledSizeTakesTheClientAreaWhole) {
     EXPECT_TRUE(centred(kClientArea, {1596, 1332}) == (Placement{3, 0, 0}));
-    EXPECT_TRUE(centred(kClientArea, {1065, 889}) == (Placement{2, 0, 0})) << "odd leftovers go right and down";
+    EXPECT_TRUE(centred(kClientArea, {1065, 889}) == (Placement{2, 0, 0}))
+        << "odd leftovers go right and down";
     EXPECT_TRUE(centred(kClientArea, {1066, 890}) == (Placement{2, 1, 1}));
 }
 
@@ -101,7 +96,8 @@ SurfacePtr magenta_surface(int width, int height, Uint32 format) {
 Colour pixel_at(const SDL_Surface& surface, int x, int y) {
     const int bytes = surface.format->BytesPerPixel;
     Uint32 pixel = 0;
-    std::memcpy(&pixel, static_cast<const std::uint8_t*>(surface.pixels) + y * surface.pitch + x * bytes, bytes);
+    std::memcpy(&pixel, static_cast<const std::uint8_t*>(surface.pixels) + y * surface.pitch + x * bytes,
+                bytes);
     Uint8 r, g, b;
     SDL_GetRGB(pixel, surface.format, &r, &g, &b);
     return rgb(r, g, b);
@@ -113,8 +109,8 @@ void expect_blocks(const SDL_Surface& surface, const Image& content, Placement a
                    const char* format) {
     for (int y = 0; y < surface.h; ++y) {
         for (int x = 0; x < surface.w; ++x) {
-            const bool inside = x >= painted.x && x < painted.x + painted.w && y >= painted.y &&
-                                y < painted.y + painted.h;
+            const bool inside =
+                x >= painted.x && x < painted.x + painted.w && y >= painted.y && y < painted.y + painted.h;
             const Colour expected =
                 inside ? content.at((x - at.left) / at.scale, (y - at.top) / at.scale) : kMagenta;
             ASSERT_EQ(pixel_at(surface, x, y), expected) << format << " at " << x << "," << y;
@@ -124,7 +120,7 @@ void expect_blocks(const SDL_Surface& surface, const Image& content, Placement a
 
 TEST(ScaledPainterTest, EachGamePixelBecomesASharpBlockInTheSurfacesOwnFormat) {
     const Uint32 formats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
-                              SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_RGB565,
+                              SDL_PIXELFORMAT_RGB24,  SDL_PIXELFORMAT_BGR24,    SDL_PIXELFORMAT_RGB565,
                               SDL_PIXELFORMAT_RGB332};
     const Image content = tiny_content();
     ScaledPainter painter;
@@ -146,10 +142,10 @@ TEST(ScaledPainterTest, ContentLargerThanTheSurfaceIsCutAtWholeGamePixels) {
         SDL_Rect painted;
     };
     const Case cases[] = {
-        {{2, -1, 0}, {1, 0, 4, 4}},   // the first column half off the left edge
-        {{2, 0, -1}, {0, 1, 4, 2}},   // the first row half off the top
-        {{2, 1, 1}, {1, 1, 4, 2}},    // the last column and row half off
-        {{1, 5, 0}, {5, 0, 0, 4}},    // all off the right: nothing
+        {{2, -1, 0}, {1, 0, 4, 4}},  // the first column half off the left edge
+        {{2, 0, -1}, {0, 1, 4, 2}},  // the first row half off the top
+        {{2, 1, 1}, {1, 1, 4, 2}},   // the last column and row half off
+        {{1, 5, 0}, {5, 0, 0, 4}},   // all off the right: nothing
         {{4, -20, -20}, {0, 0, 0, 0}},
     };
     const Image content = tiny_content();
@@ -170,10 +166,10 @@ TEST(ScaledPainterTest, OnlyThePartAskedForIsPainted) {
         SDL_Rect painted;
     };
     const Case cases[] = {
-        {{1, 0, 1, 1}, {3, 0, 2, 2}},   // one game pixel
-        {{1, 1, 2, 1}, {3, 2, 4, 2}},   // the end of the second row
-        {{2, 0, 5, 5}, {5, 0, 2, 4}},   // reaching past the content
-        {{0, 0, 0, 2}, {0, 0, 0, 0}},   // empty
+        {{1, 0, 1, 1}, {3, 0, 2, 2}},  // one game pixel
+        {{1, 1, 2, 1}, {3, 2, 4, 2}},  // the end of the second row
+        {{2, 0, 5, 5}, {5, 0, 2, 4}},  // reaching past the content
+        {{0, 0, 0, 2}, {0, 0, 0, 0}},  // empty
     };
     const Image content = tiny_content();
     const Placement at{2, 1, 0};

@@ -94,7 +94,7 @@ const Point kPointsAtLeft9[] = {
 
 TEST(ClientAreaTest, TheScreenSitsSunkenInTheGreyWindow) {
     const Image screen = marked_screen();
-    Image client(client_width, client_height);
+    Image client(kClientWidth, kClientHeight);
     for (const auto& [left, points] : {std::pair(8, std::span<const Point>(kPointsAtLeft8)),
                                        std::pair(9, std::span<const Point>(kPointsAtLeft9))}) {
         paint_client_area(screen, left, client);
@@ -126,11 +126,11 @@ TEST(ClientAreaTest, CopyingThePartThatChangedPaintsAsTheWholeDoes) {
     };
     for (const Case& c : cases) {
         Image screen = marked_screen();
-        Image client(client_width, client_height);
+        Image client(kClientWidth, kClientHeight);
         paint_client_area(screen, c.left, client);
         for (const Change& change : c.changes) screen.at(change.x, change.y) ^= 0xFFFFFF;
         copy_screen_part(screen, c.left, client, c.part);
-        Image whole(client_width, client_height);
+        Image whole(kClientWidth, kClientHeight);
         paint_client_area(screen, c.left, whole);
         EXPECT_TRUE(test::same_picture(client, whole)) << c.what;
     }
@@ -284,8 +284,8 @@ TEST_F(SdlWindowTest, TheWindowOpensAtTheLargestScaleTheDisplayHolds) {
     host.show_window(screen);
     SDL_Surface* surface = window_surface();
     ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(surface->w, 3 * client_width);
-    EXPECT_EQ(surface->h, 3 * client_height);
+    EXPECT_EQ(surface->w, 3 * kClientWidth);
+    EXPECT_EQ(surface->h, 3 * kClientHeight);
     for (const Point& point : kPointsAtLeft8)
         expect_block(surface, 3, point.x, point.y, point.colour, "client");
 }
@@ -340,7 +340,7 @@ TEST_F(SdlWindowTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
     // dummy driver, unlike a desktop, leaves it at the display's size.
     surface = window_surface();
     ASSERT_NE(surface, nullptr);
-    const int left = (surface->w - client_width) / 2, top = (surface->h - client_height) / 2;
+    const int left = (surface->w - kClientWidth) / 2, top = (surface->h - kClientHeight) / 2;
     for (const Point& point : kPointsAtLeft8) {
         EXPECT_EQ(window_pixel(surface, left + point.x, top + point.y), point.colour)
             << "windowed " << point.x << "," << point.y;

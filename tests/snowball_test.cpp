@@ -1,9 +1,9 @@
 // Snowballs: making one in four presses, the stock icons, melting, the
 // throw's wind-up and release, the arc of a flight, which gaps hit, and what
 // a hit does to the one it hits.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -180,8 +180,8 @@ TEST_F(SnowballTest, BallTakesTheFirstFreeSlot) {
         const char* after;
         std::size_t k;
     };
-    for (const Case& c : std::initializer_list<Case>{{"000", "100", 0}, {"101", "111", 1},
-                                                     {"011", "111", 0}, {"110", "111", 2}}) {
+    for (const Case& c : std::initializer_list<Case>{
+             {"000", "100", 0}, {"101", "111", 1}, {"011", "111", 0}, {"110", "111", 2}}) {
         SCOPED_TRACE(c.before);
         Player& player = game.players[0];
         std::copy_n(c.before, 3, player.slots.begin());
@@ -312,8 +312,8 @@ TEST_F(SnowballTest, HitCancelsAThrowAndRestartsAKnockBack) {
         const char* what;
         std::uint8_t throw_timer, knockback;
     };
-    for (const Case& c : std::initializer_list<Case>{{"winding up", 2, 0}, {"about to release", 1, 0},
-                                                     {"already knocked back", 0, 7}}) {
+    for (const Case& c : std::initializer_list<Case>{
+             {"winding up", 2, 0}, {"about to release", 1, 0}, {"already knocked back", 0, 7}}) {
         SCOPED_TRACE(c.what);
         game.game_start();
         Player& opponent = game.players[1];

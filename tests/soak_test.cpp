@@ -8,16 +8,16 @@
 // names (soak/run.sh plays twenty matches over hours of play that way). A
 // change to the game's timing calls for the short script to be made again,
 // with the command its second line gives.
-#include <gtest/gtest.h>
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
+
+#include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "platform/trace.h"
 #include "test_support.h"
@@ -88,11 +88,11 @@ struct Range {
 };
 
 constexpr Range kFrameRanges[] = {
-    {"frame_count", 0, 1199, 1}, {"day", 0, 3, 1}, {"border_x", 96, 416, 4},
+    {"frame_count", 0, 1199, 1}, {"day", 0, 3, 1},      {"border_x", 96, 416, 4},
     {"cpu_action", 0, 5, 1},     {"cpu_mode", 0, 2, 1},
 };
 constexpr Range kPlayerRanges[] = {
-    {"bladder", 0, 28, 1},   {"stock", 0, 3, 1},    {"make_progress", 0, 3, 1}, {"melt_timer", 0, 9, 1},
+    {"bladder", 0, 28, 1},    {"stock", 0, 3, 1},      {"make_progress", 0, 3, 1}, {"melt_timer", 0, 9, 1},
     {"throw_timer", 0, 3, 1}, {"knockback", 0, 15, 1}, {"wins", 0, 3, 1},
 };
 // Player1 and the right player can never reach each other's side.
@@ -195,10 +195,12 @@ TEST(SoakTest, ManyMatchesStayInRangeComeToTheirEndsAndHoldNoMoreMemory) {
 
     // The first title pass after the second match against the last one.
     ASSERT_EQ(played.matches_before_title.size(), heap.size());
-    const auto second = std::ranges::find(played.matches_before_title, 2) - played.matches_before_title.begin();
+    const auto second =
+        std::ranges::find(played.matches_before_title, 2) - played.matches_before_title.begin();
     const long growth = static_cast<long>(heap.back()) - static_cast<long>(heap[second]);
-    std::printf("%d whole matches, %d frames; heap in use after match 2: %zu bytes, after match %d: %zu (%+ld)\n",
-                played.whole_matches, played.frames, heap[second], played.whole_matches, heap.back(), growth);
+    std::printf(
+        "%d whole matches, %d frames; heap in use after match 2: %zu bytes, after match %d: %zu (%+ld)\n",
+        played.whole_matches, played.frames, heap[second], played.whole_matches, heap.back(), growth);
     // The font keeps each character's glyph from the first text that shows
     // it (the computer's grades, each ending's result panel): a few
     // kilobytes over the first matches, then not a byte more.

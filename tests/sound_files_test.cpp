@@ -3,8 +3,6 @@
 // most of its energy between 250 Hz and 5 kHz: laptop and phone speakers
 // play next to nothing below that, and a sound that lives down there is
 // silence on them.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/sdl_audio.h"
 
@@ -60,7 +60,9 @@ BandEnergy band_energy(const Samples& samples, int rate) {
     return energy;
 }
 
-double decibels(double amplitude) { return 20 * std::log10(amplitude / 32768); }
+double decibels(double amplitude) {
+    return 20 * std::log10(amplitude / 32768);
+}
 
 TEST(SoundFilesTest, EachSoundIsShortUnclippedAndCarriesOnSmallSpeakers) {
     for (const char* name : {"tundra_hit.wav", "tundra_fall.wav"}) {
@@ -68,20 +70,21 @@ TEST(SoundFilesTest, EachSoundIsShortUnclippedAndCarriesOnSmallSpeakers) {
         // Read as the game plays it: through its own loader, at the device's rate.
         Samples samples;
         std::string error;
-        ASSERT_TRUE(load_wav(std::string(VURO_DATA_DIR) + "/" + name, sample_rate, samples, error)) << error;
+        ASSERT_TRUE(load_wav(std::string(VURO_DATA_DIR) + "/" + name, kSampleRate, samples, error)) << error;
         ASSERT_FALSE(samples.empty());
 
-        EXPECT_LT(static_cast<double>(samples.size()) / sample_rate, 0.4) << "seconds";
+        EXPECT_LT(static_cast<double>(samples.size()) / kSampleRate, 0.4) << "seconds";
 
         const int peak = std::ranges::max(samples, {}, [](int s) { return std::abs(s); });
         EXPECT_LE(decibels(std::abs(peak)), -1.0) << "peak, dBFS";
 
-        const BandEnergy energy = band_energy(samples, sample_rate);
+        const BandEnergy energy = band_energy(samples, kSampleRate);
         EXPECT_GE(energy.inside / energy.total(), 0.65)
             << "share of the energy in 250 Hz-5 kHz; below: " << energy.below / energy.total()
             << ", above: " << energy.above / energy.total();
         // Loud enough in that band to be heard over the game, not merely shaped right.
-        EXPECT_GE(decibels(std::sqrt(energy.inside / samples.size())), -24.0) << "level in 250 Hz-5 kHz, dBFS";
+        EXPECT_GE(decibels(std::sqrt(energy.inside / samples.size())), -24.0)
+            << "level in 250 Hz-5 kHz, dBFS";
     }
 }
 

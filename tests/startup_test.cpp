@@ -1,10 +1,10 @@
 // Start-up: the enlarged sprite sheet, the loading screen, pi and the sun's
 // path, and what happens when the sprite sheet is missing or bad.
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -30,8 +30,7 @@ TEST(StartupTest, EnlargesEveryPixelOfTheSheetToAFourByFourBlock) {
     ASSERT_EQ(sheet.width(), 640);
     ASSERT_EQ(sheet.height(), 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 640; ++x)
-            ASSERT_EQ(sheet.Point(x, y), picture.at(x / 4, y / 4)) << x << "," << y;
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(sheet.Point(x, y), picture.at(x / 4, y / 4)) << x << "," << y;
 }
 
 TEST(StartupTest, ALoneLastPixelFillsOnlyTheLastBlock) {
@@ -50,14 +49,13 @@ TEST(StartupTest, FillsPiTheSunPathAndTheKeyTablesThenWaitsForTheWindow) {
     const Game& game = started.run.game;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(game.pi), 0x40490FDBu);
     constexpr std::int16_t kSunPath[60][2] = {
-        {239, 65},  {244, 65},  {249, 66},  {254, 67},  {259, 69},  {263, 72},  {268, 74},
-        {272, 78},  {275, 81},  {279, 85},  {281, 89},  {284, 94},  {286, 99},  {287, 104},
-        {288, 109}, {288, 114}, {288, 119}, {287, 124}, {286, 129}, {284, 134}, {281, 139},
-        {279, 143}, {275, 147}, {272, 150}, {268, 154}, {263, 156}, {259, 159}, {254, 161},
-        {249, 162}, {244, 163}, {239, 163}, {234, 163}, {229, 162}, {224, 161}, {219, 159},
-        {214, 156}, {210, 154}, {206, 150}, {203, 147}, {199, 143}, {197, 138}, {194, 134},
-        {192, 129}, {191, 124}, {190, 119}, {190, 114}, {190, 109}, {191, 104}, {192, 99},
-        {194, 94},  {197, 89},  {199, 85},  {203, 81},  {206, 78},  {210, 74},  {215, 72},
+        {239, 65},  {244, 65},  {249, 66},  {254, 67},  {259, 69},  {263, 72},  {268, 74},  {272, 78},
+        {275, 81},  {279, 85},  {281, 89},  {284, 94},  {286, 99},  {287, 104}, {288, 109}, {288, 114},
+        {288, 119}, {287, 124}, {286, 129}, {284, 134}, {281, 139}, {279, 143}, {275, 147}, {272, 150},
+        {268, 154}, {263, 156}, {259, 159}, {254, 161}, {249, 162}, {244, 163}, {239, 163}, {234, 163},
+        {229, 162}, {224, 161}, {219, 159}, {214, 156}, {210, 154}, {206, 150}, {203, 147}, {199, 143},
+        {197, 138}, {194, 134}, {192, 129}, {191, 124}, {190, 119}, {190, 114}, {190, 109}, {191, 104},
+        {192, 99},  {194, 94},  {197, 89},  {199, 85},  {203, 81},  {206, 78},  {210, 74},  {215, 72},
         {219, 69},  {224, 67},  {229, 66},  {234, 65}};
     for (int k = 0; k < 60; ++k) {
         EXPECT_EQ(game.sun_path[k][0], kSunPath[k][0]) << "x of position " << k;

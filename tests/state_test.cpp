@@ -1,9 +1,9 @@
 // The game state as a value: copied whole, compared whole, and hashed the
 // same way on every machine, so that any change of any field shows.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "test_support.h"
 

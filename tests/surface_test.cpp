@@ -1,8 +1,8 @@
 // The drawing operations: exact pixels and the current position they leave.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "screen/procedures.h"
 #include "test_support.h"
@@ -43,13 +43,13 @@ struct BoxCase {
 
 TEST_F(SurfaceTest, FilledBoxCoversBothCornersWhicheverWayItsExtentPoints) {
     for (const BoxCase& box : std::initializer_list<BoxCase>{
-             {10, 5, 31, 31, 10, 5, 41, 36},   // 32 x 32
-             {10, 5, 15, 15, 10, 5, 25, 20},   // 16 x 16
-             {10, 5, 3, 31, 10, 5, 13, 36},    // 4 x 32
-             {20, 5, -4, 15, 16, 5, 20, 20},   // reaches left: x - 4 .. x
+             {10, 5, 31, 31, 10, 5, 41, 36},  // 32 x 32
+             {10, 5, 15, 15, 10, 5, 25, 20},  // 16 x 16
+             {10, 5, 3, 31, 10, 5, 13, 36},   // 4 x 32
+             {20, 5, -4, 15, 16, 5, 20, 20},  // reaches left: x - 4 .. x
              {20, 5, -1, 15, 19, 5, 20, 20},
-             {20, 30, 0, -3, 20, 27, 20, 30},  // reaches up
-             {60, 40, 10, 10, 60, 40, 63, 47}, // cut off at the edges
+             {20, 30, 0, -3, 20, 27, 20, 30},   // reaches up
+             {60, 40, 10, 10, 60, 40, 63, 47},  // cut off at the edges
          }) {
         SCOPED_TRACE(testing::Message() << box.x << "," << box.y << " step " << box.w << "," << box.h);
         surface.Cls();
@@ -140,9 +140,13 @@ TEST_F(SurfaceTest, PrintEndsTheLineOrStaysOnIt) {
         int points;
         int width, line;
     };
-    for (const Cells& cells : std::initializer_list<Cells>{
-             {"Ok!!", 9, 24, 12}, {"雪合戦", 9, 36, 12}, {"Player1 vs [←] ", 9, 96, 12},
-             {"ｱｲ", 9, 12, 12}, {"１日目", 21, 84, 28}, {"AB", 18, 24, 24}, {"　", 9, 12, 12}}) {
+    for (const Cells& cells : std::initializer_list<Cells>{{"Ok!!", 9, 24, 12},
+                                                           {"雪合戦", 9, 36, 12},
+                                                           {"Player1 vs [←] ", 9, 96, 12},
+                                                           {"ｱｲ", 9, 12, 12},
+                                                           {"１日目", 21, 84, 28},
+                                                           {"AB", 18, 24, 24},
+                                                           {"　", 9, 12, 12}}) {
         surface.CurrentX = 3;
         surface.CurrentY = 5;
         surface.FontSize = cells.points;
@@ -287,7 +291,8 @@ TEST(TouchedAreaTest, EachOperationReportsExactlyThePixelsItMayHaveChanged) {
          },
          {2, 4, 3, 4}},
         {"a box", [](Surface& s) { s.Line(10, 5, 3, 4, kRed, LineShape::box); }, {10, 5, 4, 5}},
-        {"a filled box cut at the edges", [](Surface& s) { s.Line(60, 40, 10, 10, kRed, LineShape::box_fill); },
+        {"a filled box cut at the edges",
+         [](Surface& s) { s.Line(60, 40, 10, 10, kRed, LineShape::box_fill); },
          {60, 40, 4, 8}},
         {"a line wholly outside", [](Surface& s) { s.Line(-10, -10, 5, 0, kRed); }, {}},
         {"a filled circle",
@@ -310,14 +315,19 @@ TEST(TouchedAreaTest, EachOperationReportsExactlyThePixelsItMayHaveChanged) {
         {"no text", [](Surface& s) { lprint(s, 3, 4, ""); }, {}},
         {"Cls", [](Surface& s) { s.Cls(); }, {0, 0, 64, 48}},
         {"a block", [](Surface& s) { BitBlt(s, 5, 6, 10, 4, s, 30, 30, RasterOp::SRCCOPY); }, {5, 6, 10, 4}},
-        {"a block over the edge", [](Surface& s) { BitBlt(s, 60, 44, 10, 10, s, 0, 0, RasterOp::SRCPAINT); },
+        {"a block over the edge",
+         [](Surface& s) { BitBlt(s, 60, 44, 10, 10, s, 0, 0, RasterOp::SRCPAINT); },
          {60, 44, 4, 4}},
         {"msxcopy forward", [](Surface& s) { msxcopy(0, 0, 9, 3, s, 1, 0); }, {1, 0, 10, 4}},
         {"msxcopy backward", [](Surface& s) { msxcopy(9, 3, 0, 0, s, 20, 10); }, {11, 7, 10, 4}},
-        {"msxcopy to halves, rounded to even", [](Surface& s) { msxcopy(0, 0, 3, 0, s, 2.5f, 0.5f); }, {2, 0, 5, 1}},
+        {"msxcopy to halves, rounded to even",
+         [](Surface& s) { msxcopy(0, 0, 3, 0, s, 2.5f, 0.5f); },
+         {2, 0, 5, 1}},
         {"msxcopy over the edge", [](Surface& s) { msxcopy(0, 0, 9, 9, s, 60, -5); }, {60, 0, 4, 5}},
         {"a new size", [](Surface& s) { s.set_size(32, 16); }, {0, 0, 32, 16}},
-        {"a loaded picture", [](Surface& s) { s.load_picture(test::random_picture(20, 10, 7)); }, {0, 0, 20, 10}},
+        {"a loaded picture",
+         [](Surface& s) { s.load_picture(test::random_picture(20, 10, 7)); },
+         {0, 0, 20, 10}},
     };
     for (const Case& c : cases) {
         Surface surface{test::fonts()};
@@ -326,8 +336,8 @@ TEST(TouchedAreaTest, EachOperationReportsExactlyThePixelsItMayHaveChanged) {
         const Image before = surface.image();
         c.draw(surface);
         const Area touched = surface.image().take_touched();
-        EXPECT_EQ(touched, c.touched) << c.what << ": " << touched.x << "," << touched.y << " " << touched.w << "x"
-                                      << touched.h;
+        EXPECT_EQ(touched, c.touched)
+            << c.what << ": " << touched.x << "," << touched.y << " " << touched.w << "x" << touched.h;
         if (surface.width() == before.width && surface.height() == before.height) {
             EXPECT_TRUE(changes_within(before, surface.image(), touched)) << c.what;
         }

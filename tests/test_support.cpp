@@ -1,9 +1,5 @@
 #include "test_support.h"
 
-#include <SDL.h>
-#include <png.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +7,10 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+
+#include <SDL.h>
+#include <png.h>
+#include <sys/wait.h>
 
 namespace vuro::test {
 
@@ -39,8 +39,8 @@ void FilmingHost::present() {
         for (int x = 0; x < actual.width; ++x)
             if (actual.at(x, y) != expected.at(x, y) && differing++ == 0) first_x = x, first_y = y;
     if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first_x
-                                         << ", " << first_y << ")";
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << first_x << ", " << first_y << ")";
 }
 
 ::testing::AssertionResult same_rect(const SDL_Rect& actual, const SDL_Rect& expected) {
@@ -67,17 +67,20 @@ std::string read_text(const std::string& path) {
 
 GameOnScript::GameOnScript(std::string_view script_text, std::string data_folder, std::uint32_t start_tick,
                            GameObserver* observer)
-    : host(test::script(script_text), start_tick),
-      game(host, fonts(), std::move(data_folder), observer) {}
+    : host(test::script(script_text), start_tick), game(host, fonts(), std::move(data_folder), observer) {}
 
 void GameLog::frame_ended(const Game&, std::int32_t base_tick) {
     frames.push_back({clock->elapsed_ms(), base_tick});
     if (after_frame) after_frame(static_cast<int>(frames.size()));
 }
 
-void GameLog::beeped() { beeps.push_back(clock->elapsed_ms()); }
+void GameLog::beeped() {
+    beeps.push_back(clock->elapsed_ms());
+}
 
-void GameLog::sound_started(int number) { sounds.push_back({clock->elapsed_ms(), number}); }
+void GameLog::sound_started(int number) {
+    sounds.push_back({clock->elapsed_ms(), number});
+}
 
 std::vector<std::int32_t> GameLog::base_ticks() const {
     std::vector<std::int32_t> ticks;
@@ -140,8 +143,7 @@ void write_bmp(const std::string& path, const Image& image) {
 Image read_png(const std::string& path) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        throw std::runtime_error("cannot read " + path);
+    if (!png_image_begin_read_from_file(&png, path.c_str())) throw std::runtime_error("cannot read " + path);
     png.format = PNG_FORMAT_RGBA;
     Image image(static_cast<int>(png.width), static_cast<int>(png.height));
     std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(png));
@@ -164,7 +166,9 @@ TempFolder::TempFolder() {
     path = pattern;
 }
 
-TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
+TempFolder::~TempFolder() {
+    std::filesystem::remove_all(path);
+}
 
 namespace {
 
@@ -188,8 +192,7 @@ void archive_trace(const std::string& script, const std::vector<std::string>& ar
 
 }  // namespace
 
-ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments,
-                     bool with_trace) {
+ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments, bool with_trace) {
     TempFolder folder;
     std::ofstream(folder.file("script.txt")) << script;
     std::string command = std::string(VURO_REPLAY) + " --data " + VURO_DATA_DIR;

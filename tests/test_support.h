@@ -3,15 +3,15 @@
 // runs of the replay program.
 #pragma once
 
-#include <SDL_rect.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <SDL_rect.h>
+#include <gtest/gtest.h>
 
 #include "devices/key_codes.h"
 #include "game/game.h"
@@ -132,8 +132,8 @@ struct TempFolder {
 // Runs vurorudeva-replay on a script text with extra arguments.
 struct ReplayRun {
     int status = -1;
-    std::string errors;                // what it wrote to standard error
-    std::vector<std::string> trace;    // the trace's lines
+    std::string errors;              // what it wrote to standard error
+    std::vector<std::string> trace;  // the trace's lines
 };
 ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments = {},
                      bool with_trace = true);

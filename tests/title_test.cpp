@@ -19,7 +19,9 @@ struct Program : GameObserver {
 
     explicit Program(std::string_view script) : run(script, VURO_DATA_DIR, 0, this) {}
     Game& game() { return run.game; }
-    void start() { test::run_until_end([&] { run.game.Form_Load(); }); }
+    void start() {
+        test::run_until_end([&] { run.game.Form_Load(); });
+    }
 
     void title_started(const Game&) override { titles.push_back(run.host.elapsed_ms()); }
     void round_started(const Game& g) override {
@@ -113,9 +115,9 @@ private:
         Image& big = screen().pixels_for_copy(area_between(183, 0, 328, 114));
         for (int y = 0; y <= 114; ++y)
             for (int x = 183; x <= 328; ++x)
-                big.at(x, y) = y < kLargeTitleTop
-                                   ? 0
-                                   : small.Point(source_column(x), 1 + (y - kLargeTitleTop) / kLargeRowHeight);
+                big.at(x, y) = y < kLargeTitleTop ? 0
+                                                  : small.Point(source_column(x),
+                                                                1 + (y - kLargeTitleTop) / kLargeRowHeight);
     }
 
     test::GameOnScript run;
@@ -158,13 +160,15 @@ TEST(TitleTest, CursorKeysChooseTheOpponentWrappingRoundBothWays) {
     const Case cases[] = {
         {"right steps to the first grade", "3100 tap RIGHT\n", 1, {"CPU素人  "}},
         {"left from Player2 wraps to the master", "3100 tap LEFT\n", 5, {"CPU達人"}},
-        {"left from the master steps down", "3100 tap LEFT\n3400 tap LEFT\n", 4,
-         {"CPU達人", "CPU玄人  "}},
-        {"right from the master wraps to Player2", "3100 tap LEFT\n3400 tap RIGHT\n", 0,
+        {"left from the master steps down", "3100 tap LEFT\n3400 tap LEFT\n", 4, {"CPU達人", "CPU玄人  "}},
+        {"right from the master wraps to Player2",
+         "3100 tap LEFT\n3400 tap RIGHT\n",
+         0,
          {"CPU達人", "Player2"}},
-        {"up and down reprint the same name", "3100 tap UP\n3400 tap DOWN\n", 0,
-         {"Player2", "Player2"}},
-        {"a held key steps once per 200 ms", "3100 down RIGHT\n4000 up RIGHT\n", 5,
+        {"up and down reprint the same name", "3100 tap UP\n3400 tap DOWN\n", 0, {"Player2", "Player2"}},
+        {"a held key steps once per 200 ms",
+         "3100 down RIGHT\n4000 up RIGHT\n",
+         5,
          {"CPU素人  ", "CPU新米  ", "CPU中堅  ", "CPU玄人  ", "CPU達人"}},
         {"a key pressed during the animation is dropped", "2000 tap RIGHT\n", 0, {}},
         {"opposite keys together are no direction", "3100 down LEFT\n3100 down RIGHT\n", 0, {}},

@@ -28,7 +28,9 @@ enum class KeyCode : int {
     backslash = 226,      // the Japanese keyboard's 'ろ', at the right end of the bottom row
 };
 
-constexpr int code_of(KeyCode key) { return static_cast<int>(key); }
+constexpr int code_of(KeyCode key) {
+    return static_cast<int>(key);
+}
 
 struct NamedKey {
     KeyCode key;

@@ -17,7 +17,9 @@ std::uint8_t Game::msxstick(std::uint8_t dn) {
     return found == std::string_view::npos ? 0 : static_cast<std::uint8_t>(found / 5 + 1);
 }
 
-std::int16_t Game::msxstrig(std::uint8_t Tn) { return host.read_key(strig_keys[Tn]) ? -1 : 0; }
+std::int16_t Game::msxstrig(std::uint8_t Tn) {
+    return host.read_key(strig_keys[Tn]) ? -1 : 0;
+}
 
 // Reads every key of the game once, so that presses made before now are forgotten.
 void Game::keybuffer_clear() {

@@ -5,7 +5,9 @@ namespace vuro {
 
 constexpr std::uint32_t kKeyLoopPumpMs = 10;
 
-std::int32_t Game::GetTickCount() { return static_cast<std::int32_t>(host.tick_count()); }
+std::int32_t Game::GetTickCount() {
+    return static_cast<std::int32_t>(host.tick_count());
+}
 
 // Returns when Wt milliseconds have passed since the tick Bt, letting the
 // window handle its events meanwhile. The tick is read before any event is
@@ -31,13 +33,11 @@ void Game::pump_events() {
 // Each event is taken before it is handled: a handler may wait and pump in
 // its turn, or end the program.
 void Game::handle_window_events() {
-    while (const std::optional<WindowEvent> event = host.next_event()) {
-        if (event->kind == WindowEvent::Kind::close) {
+    while (const std::optional<WindowEvent> event = host.next_event())
+        if (event->kind == WindowEvent::Kind::close)
             Form_QueryUnload();
-        } else {
+        else
             Form_KeyDown(event->key_code);
-        }
-    }
 }
 
 }  // namespace vuro

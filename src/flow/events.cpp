@@ -13,6 +13,8 @@ void Game::Form_KeyDown(int key_code) {
     }
 }
 
-void Game::Form_QueryUnload() { throw ProgramEnd{ExitReason::close}; }
+void Game::Form_QueryUnload() {
+    throw ProgramEnd{ExitReason::close};
+}
 
 }  // namespace vuro

@@ -43,7 +43,9 @@ void Game::gameset() {
     PicScreen.FontSize = 18;
     PicScreen.FontBold = Flag::on;
     TextBuffer reason;
-    reason << "- " << kReasons.substr(4 * round_result - 4, round_result == RoundResult::double_ring_out ? 5 : 4) << " -";
+    reason << "- "
+           << kReasons.substr(4 * round_result - 4, round_result == RoundResult::double_ring_out ? 5 : 4)
+           << " -";
     lprint(180, 184, reason);
     PicScreen.FontBold = Flag::off;
     PicScreen.FontSize = 9;
@@ -64,7 +66,8 @@ void Game::fall_into_drop() {
     std::int16_t fall_y = 300;
     for (int k = 0; k <= 23; ++k) {
         const std::int16_t fall_prev_y = fall_y;
-        fall_y = static_cast<std::int16_t>(fall_y + (k >= 16 && k <= 19 ? -4 : 4));  // the bounce: four steps up
+        fall_y =
+            static_cast<std::int16_t>(fall_y + (k >= 16 && k <= 19 ? -4 : 4));  // the bounce: four steps up
         for (int w = winner == kNobody ? 0 : winner; w <= (winner == kNobody ? 1 : winner); ++w) {
             const int loser = 1 - w;
             const int drop_x = 480 * loser;

@@ -11,7 +11,9 @@ namespace {
 // Seven-character fields, one per cpu_level; the last is only five long.
 constexpr std::u32string_view kOpponents = U"Player2CPU素人  CPU新米  CPU中堅  CPU玄人  CPU達人";
 
-std::u32string_view opponent_field(int level) { return kOpponents.substr(7 * level, 7); }
+std::u32string_view opponent_field(int level) {
+    return kOpponents.substr(7 * level, 7);
+}
 
 }  // namespace
 

@@ -17,8 +17,8 @@ void Game::urine_increase(std::uint8_t Pn) {
     const int h = hud(Pn);
     if (player.bladder < 28) {
         ++player.bladder;
-        PicScreen.Line(34 + 3 * player.bladder + h, 211, 1, 15,
-                       player.bladder <= 20 ? kYellow : kOrange, LineShape::box);
+        PicScreen.Line(34 + 3 * player.bladder + h, 211, 1, 15, player.bladder <= 20 ? kYellow : kOrange,
+                       LineShape::box);
         return;
     }
     PicScreen.DrawMode = 7;
@@ -41,8 +41,7 @@ void Game::WC_time(std::uint8_t Pn) {
         player.bladder -= 2;
     }
     player.anim = 1 - player.anim;
-    BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, 256 + 32 * player.anim, 32 * Pn,
-           RasterOp::SRCCOPY);
+    BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, 256 + 32 * player.anim, 32 * Pn, RasterOp::SRCCOPY);
 }
 
 }  // namespace vuro

@@ -17,11 +17,14 @@ std::uint8_t Game::cpu_thinking() {
     const Player& cpu = players[1];
     const int gap = cpu.x - human.x;
 
-    if (cpu_action != CpuAction::step_back && cpu_action != CpuAction::step_forward) cpu_action = CpuAction::stand;
-    if (frame_count % cpu_pace[0] == 0) cpu_action = gap > 160 ? CpuAction::step_forward : CpuAction::step_back;
+    if (cpu_action != CpuAction::step_back && cpu_action != CpuAction::step_forward)
+        cpu_action = CpuAction::stand;
+    if (frame_count % cpu_pace[0] == 0)
+        cpu_action = gap > 160 ? CpuAction::step_forward : CpuAction::step_back;
     if (cpu.x > 400) cpu_action = CpuAction::step_forward;
     // Only at gaps where a ball hits a standing opponent.
-    if (cpu.slots_text() == "000" && ((gap > 139 && gap < 181) || gap < 40)) cpu_action = CpuAction::throw_ball;
+    if (cpu.slots_text() == "000" && ((gap > 139 && gap < 181) || gap < 40))
+        cpu_action = CpuAction::throw_ball;
 
     if (cpu.stock == 0) cpu_mode = CpuMode::stocking_up;
     if (cpu_mode == CpuMode::stocking_up) {

@@ -51,8 +51,7 @@ void Game::round_clock() {
     }
     const int k = frame_count / kFramesPerSunPlace;
     const int previous = k == 0 ? 59 : k - 1;
-    PicScreen.Line(sun_path[previous][0], sun_path[previous][1], 31, 31, palette(0),
-                   LineShape::box_fill);
+    PicScreen.Line(sun_path[previous][0], sun_path[previous][1], 31, 31, palette(0), LineShape::box_fill);
     locals.sun_low = k >= 16 && k <= 45 ? Flag::on : Flag::off;
     BitBlt(PicScreen, sun_path[k][0], sun_path[k][1], 32, 32, PicGrp, 384 + 32 * (k % 2),
            locals.sun_low ? 32 : 0, RasterOp::SRCCOPY);
@@ -100,7 +99,8 @@ void Game::input_turn(std::uint8_t i) {
                     : action == CpuAction::step_forward ? Direction::left
                                                         : Direction::none;
         throw_input = action == CpuAction::throw_ball ? Flag::on : Flag::off;
-        locals.make_key_prev[1] = action == CpuAction::make || action == CpuAction::relieve ? Flag::on : Flag::off;
+        locals.make_key_prev[1] =
+            action == CpuAction::make || action == CpuAction::relieve ? Flag::on : Flag::off;
     } else {
         stick_dir = msxstick(static_cast<std::uint8_t>(i + 1));
         throw_input = msxstrig(static_cast<std::uint8_t>(i + 1));

@@ -43,8 +43,7 @@ constexpr int hud(int Pn) {
 // that act on it, which read and write that state directly.
 class Game : public GameState {
 public:
-    Game(Host& host, const Font& fonts, std::string data_folder,
-         GameObserver* observer = nullptr);
+    Game(Host& host, const Font& fonts, std::string data_folder, GameObserver* observer = nullptr);
 
     // ---- Start-up (flow/startup.cpp) ----
     void Form_Load();  // never returns: ends by ProgramEnd or StartupFailure
@@ -77,7 +76,9 @@ public:
     void cpu_pace_set();
 
     // ---- Drawing procedures (screen/procedures.cpp; msxcopy names its surface) ----
-    void lprint(std::int16_t Ix, std::int16_t Iy, std::string_view Lpl) { vuro::lprint(PicScreen, Ix, Iy, Lpl); }
+    void lprint(std::int16_t Ix, std::int16_t Iy, std::string_view Lpl) {
+        vuro::lprint(PicScreen, Ix, Iy, Lpl);
+    }
     void panel(std::int16_t Ix, std::int16_t Iy, std::int16_t Sx, std::int16_t Sy) {
         vuro::panel(PicScreen, Ix, Iy, Sx, Sy);
     }

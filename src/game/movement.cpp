@@ -20,8 +20,7 @@ void Game::player_move(std::uint8_t Pn) {
 
     player.anim = 1 - player.anim;
     const int pose = player.knockback > 0 ? 192 : 0;
-    BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, pose + 32 * player.anim, 32 * Pn,
-           RasterOp::SRCCOPY);
+    BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, pose + 32 * player.anim, 32 * Pn, RasterOp::SRCCOPY);
 
     // The border only moves forward for the one who pushes it, one step at a
     // time, painting the strip of the bar it has just passed.

@@ -22,12 +22,10 @@ void Game::snowball_make(std::uint8_t Pn) {
         BitBlt(PicScreen, 53 + 17 * player.stock + h, 188, 16, 16, PicGrp, kBallCellX, kBallCellY,
                RasterOp::SRCCOPY);
     } else {
-        PicScreen.Line(28 + 9 * player.make_progress + h, 188, 7, 15, palette(15),
-                       LineShape::box_fill);
+        PicScreen.Line(28 + 9 * player.make_progress + h, 188, 7, 15, palette(15), LineShape::box_fill);
     }
     player.anim = 1 - player.anim;
-    BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, 64 + 32 * player.anim, 32 * Pn,
-           RasterOp::SRCCOPY);
+    BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, 64 + 32 * player.anim, 32 * Pn, RasterOp::SRCCOPY);
 }
 
 // Asked with throw_timer 0: starts the throw if the player may. Then two
@@ -35,13 +33,12 @@ void Game::snowball_make(std::uint8_t Pn) {
 void Game::snowball_throw(std::uint8_t Pn) {
     Player& player = players[Pn];
     if (player.throw_timer == 0) {
-        if (player.slots_text() != "111" && player.stock > 0 && player.bladder < 28)
-            player.throw_timer = 3;
+        if (player.slots_text() != "111" && player.stock > 0 && player.bladder < 28) player.throw_timer = 3;
         return;
     }
     if (player.throw_timer >= 2) {
-        BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, 128 + 32 * (3 - player.throw_timer),
-               32 * Pn, RasterOp::SRCCOPY);
+        BitBlt(PicScreen, player.x, 300, 32, 32, PicGrp, 128 + 32 * (3 - player.throw_timer), 32 * Pn,
+               RasterOp::SRCCOPY);
         --player.throw_timer;
         return;
     }
@@ -110,14 +107,14 @@ void Game::fly_ball(std::uint8_t Pn, std::size_t k) {
     prev_x = ball_x;
     prev_y = ball_y;
     ball_x = static_cast<std::int16_t>(ball_x + (Pn == 0 ? 8 : -8));
-    if (step < 18) ball_y = static_cast<std::int16_t>(ball_y + step - 9);  // up 8, 7, ... 1, level, down 1, ... 8
+    if (step < 18)
+        ball_y = static_cast<std::int16_t>(ball_y + step - 9);  // up 8, 7, ... 1, level, down 1, ... 8
 }
 
 void Game::snowball_melt(std::uint8_t Pn) {
     Player& player = players[Pn];
     if (player.make_progress == 0) return;
-    PicScreen.Line(28 + 9 * player.make_progress + hud(Pn), 188, 7, 15, palette(0),
-                   LineShape::box_fill);
+    PicScreen.Line(28 + 9 * player.make_progress + hud(Pn), 188, 7, 15, palette(0), LineShape::box_fill);
     --player.make_progress;
 }
 

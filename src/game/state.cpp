@@ -1,12 +1,14 @@
 // The game object's construction and the fixed tables of its state.
-#include "game/game.h"
-
 #include "devices/key_codes.h"
+#include "game/game.h"
 
 namespace vuro {
 
 Game::Game(Host& host_, const Font& fonts, std::string data_folder, GameObserver* observer)
-    : host(host_), PicScreen(fonts), PicGrp(fonts), data_folder_(std::move(data_folder)),
+    : host(host_),
+      PicScreen(fonts),
+      PicGrp(fonts),
+      data_folder_(std::move(data_folder)),
       observer_(observer) {
     PicGrp.ForeColor = rgb(255, 255, 255);
 }
@@ -16,12 +18,13 @@ Game::Game(Host& host_, const Font& fonts, std::string data_folder, GameObserver
 void Game::msxstick_strig_prepare() {
     using enum KeyCode;
     constexpr KeyCode kStick[3][4] = {
-        {up, right, down, left},        // the cursor keys
-        {d, c, none, x},                // Player1
+        {up, right, down, left},          // the cursor keys
+        {d, c, none, x},                  // Player1
         {semicolon, slash, none, period}  // the right player
     };
     for (int set = 0; set < 3; ++set)
-        for (int key = 0; key < 4; ++key) stick_keys[key][set] = static_cast<std::int16_t>(code_of(kStick[set][key]));
+        for (int key = 0; key < 4; ++key)
+            stick_keys[key][set] = static_cast<std::int16_t>(code_of(kStick[set][key]));
     // Space; the throw keys A and ]; the make keys Z and the ろ key.
     for (std::size_t trigger = 0; const KeyCode key : {space, a, right_bracket, z, backslash})
         strig_keys[trigger++] = static_cast<std::int16_t>(code_of(key));

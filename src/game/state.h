@@ -17,14 +17,29 @@ struct Flag {
 
 // Joystick directions, the result of msxstick and the value of stick_dir.
 struct Direction {
-    enum : std::uint8_t { none = 0, up = 1, up_right = 2, right = 3, down_right = 4, down = 5,
-                          down_left = 6, left = 7, up_left = 8 };
+    enum : std::uint8_t {
+        none = 0,
+        up = 1,
+        up_right = 2,
+        right = 3,
+        down_right = 4,
+        down = 5,
+        down_left = 6,
+        left = 7,
+        up_left = 8
+    };
 };
 
 // How a round ended (round_result); `playing` while it goes on.
 struct RoundResult {
-    enum : std::uint8_t { playing = 0, occupation = 1, ring_out = 2, time_up = 3, double_ring_out = 4,
-                          aborted = 10 };
+    enum : std::uint8_t {
+        playing = 0,
+        occupation = 1,
+        ring_out = 2,
+        time_up = 3,
+        double_ring_out = 4,
+        aborted = 10
+    };
 };
 
 // Who won the round (winner): a player number, or nobody in a draw.
@@ -32,8 +47,7 @@ constexpr std::uint8_t kNobody = 2;
 
 // What the computer does in a frame in which it is free to act (cpu_action).
 struct CpuAction {
-    enum : std::uint8_t { stand = 0, make = 1, relieve = 2, step_back = 3, step_forward = 4,
-                          throw_ball = 5 };
+    enum : std::uint8_t { stand = 0, make = 1, relieve = 2, step_back = 3, step_forward = 4, throw_ball = 5 };
 };
 
 // What the computer is busy with over many frames (cpu_mode).

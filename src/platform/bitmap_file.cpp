@@ -1,7 +1,5 @@
 #include "platform/bitmap_file.h"
 
-#include <SDL.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+
+#include <SDL.h>
 
 namespace vuro {
 

@@ -1,8 +1,8 @@
 #include "platform/font_files.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <filesystem>
+
+#include <fontconfig/fontconfig.h>
 
 namespace vuro {
 
@@ -33,8 +33,7 @@ std::string match_outline_file() {
         FcResult result;
         FcPattern* font = FcFontMatch(nullptr, pattern, &result);
         FcChar8* path = nullptr;
-        if (font && covers_japanese(font) &&
-            FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch)
+        if (font && covers_japanese(font) && FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch)
             file = reinterpret_cast<const char*>(path);
         if (font) FcPatternDestroy(font);
         FcPatternDestroy(pattern);

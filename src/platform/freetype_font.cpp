@@ -2,13 +2,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <iconv.h>
-
 #include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <iconv.h>
 
 namespace vuro {
 
@@ -148,8 +148,8 @@ struct FreeTypeFont::Faces {
     Glyph outline_glyph(char32_t ch, int points, bool bold) {
         const int height = cell_height(points);
         FT_Set_Pixel_Sizes(outline, 0, static_cast<FT_UInt>(height));
-        const int baseline = static_cast<int>(std::lround(
-            double(height) * outline->ascender / double(outline->ascender - outline->descender)));
+        const int baseline = static_cast<int>(
+            std::lround(double(height) * outline->ascender / double(outline->ascender - outline->descender)));
         if (FT_Load_Char(outline, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0 ||
             outline->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
             return {};
@@ -158,7 +158,9 @@ struct FreeTypeFont::Faces {
     }
 };
 
-FreeTypeFont::FreeTypeFont(const FontFiles& files) : faces_(std::make_unique<Faces>()) { faces_->open(files); }
+FreeTypeFont::FreeTypeFont(const FontFiles& files) : faces_(std::make_unique<Faces>()) {
+    faces_->open(files);
+}
 
 FreeTypeFont::~FreeTypeFont() = default;
 
@@ -168,6 +170,8 @@ Glyph FreeTypeFont::draw(char32_t ch, int points, bool bold) const {
     return drawn ? *std::move(drawn) : faces_->outline_glyph(ch, points, bold);
 }
 
-bool FreeTypeFont::from_bitmap_font(char32_t ch, bool bold) const { return faces_->dot_glyph(ch, bold).has_value(); }
+bool FreeTypeFont::from_bitmap_font(char32_t ch, bool bold) const {
+    return faces_->dot_glyph(ch, bold).has_value();
+}
 
 }  // namespace vuro

@@ -1,9 +1,9 @@
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <png.h>
 
 #include "platform/bitmap_file.h"
 

@@ -7,14 +7,10 @@ namespace vuro {
 
 std::string program_folder() {
     char* base = SDL_GetBasePath();
-    if (!base) {
-        return ".";
-    }
+    if (!base) return ".";
     std::string folder = base;
     SDL_free(base);
-    if (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
 

@@ -12,11 +12,17 @@ namespace vuro {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, ScriptVerb>, 6> kVerbs = {{
-    {"down", ScriptVerb::down}, {"up", ScriptVerb::up}, {"tap", ScriptVerb::tap},
-    {"close", ScriptVerb::close}, {"shot", ScriptVerb::shot}, {"end", ScriptVerb::end},
+    {"down", ScriptVerb::down},
+    {"up", ScriptVerb::up},
+    {"tap", ScriptVerb::tap},
+    {"close", ScriptVerb::close},
+    {"shot", ScriptVerb::shot},
+    {"end", ScriptVerb::end},
 }};
 
-bool is_letter_code(int code) { return code >= 'A' && code <= 'Z'; }
+bool is_letter_code(int code) {
+    return code >= 'A' && code <= 'Z';
+}
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");

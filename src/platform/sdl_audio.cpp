@@ -16,7 +16,7 @@ namespace vuro {
 namespace {
 
 // Short enough to keep sounds in step with the action, long enough not to starve.
-constexpr Uint16 buffer_frames = 512;
+constexpr Uint16 kBufferFrames = 512;
 
 struct WavDeleter {
     void operator()(Uint8* data) const { SDL_FreeWAV(data); }
@@ -41,14 +41,11 @@ constexpr Uint64 kLongestSeconds = 60;
 
 // Says why the sound SDL read cannot be one of the game's, or nothing.
 std::string implausible(const SDL_AudioSpec& source, Uint32 length) {
-    if (length == 0) {
-        return "the file holds no sound";  // and SDL hands back no buffer
-    }
+    if (length == 0) return "the file holds no sound";  // and SDL hands back no buffer
     const Uint64 frame_bytes = SDL_AUDIO_BITSIZE(source.format) / 8 * source.channels;
     const Uint64 bytes_per_second = frame_bytes * static_cast<Uint32>(source.freq);
-    if (bytes_per_second == 0 || length / bytes_per_second > kLongestSeconds) {
+    if (bytes_per_second == 0 || length / bytes_per_second > kLongestSeconds)
         return "the file claims a sound of over a minute";
-    }
     return {};
 }
 
@@ -72,12 +69,9 @@ void drop_alsa_report(const char*, int, const char*, int, const char*, ...) {}
 // The handler stays for as long as that copy is loaded.
 void silence_alsa_reports() {
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
-    if (alsa == nullptr) {
-        return;
-    }
-    if (auto set_handler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    if (alsa == nullptr) return;
+    if (auto set_handler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set_handler(drop_alsa_report);
-    }
     dlclose(alsa);  // SDL's own hold keeps it loaded
 }
 
@@ -133,26 +127,23 @@ Samples alert_chime(int rate) {
 
 // A steady 1 kHz tone, faded in and out so it starts and stops without a click.
 Samples beep_tone(int rate) {
-    constexpr double length = 0.1;
-    constexpr double fade = 0.005;
-    return tone(rate, 1000, length, [](double t) {
-        return std::min({1.0, t / fade, (length - t) / fade});
+    constexpr double kLength = 0.1;
+    constexpr double kFade = 0.005;
+    return tone(rate, 1000, kLength, [](double t) {
+        return std::min({1.0, t / kFade, (kLength - t) / kFade});
     });
 }
 
 int VoiceMixer::Voice::take() {
-    if (!sound || next >= sound->size()) {
-        return 0;
-    }
+    if (!sound || next >= sound->size()) return 0;
     return (*sound)[next++];
 }
 
 void VoiceMixer::mix(std::span<std::int16_t> out) {
-    constexpr int lowest = std::numeric_limits<std::int16_t>::min();
-    constexpr int highest = std::numeric_limits<std::int16_t>::max();
-    for (std::int16_t& sample : out) {
-        sample = static_cast<std::int16_t>(std::clamp(wav_.take() + beep_.take(), lowest, highest));
-    }
+    constexpr int kLowest = std::numeric_limits<std::int16_t>::min();
+    constexpr int kHighest = std::numeric_limits<std::int16_t>::max();
+    for (std::int16_t& sample : out)
+        sample = static_cast<std::int16_t>(std::clamp(wav_.take() + beep_.take(), kLowest, kHighest));
 }
 
 SdlAudio::SdlAudio() {
@@ -162,10 +153,10 @@ SdlAudio::SdlAudio() {
     }
     silence_alsa_reports();
     SDL_AudioSpec wanted{};
-    wanted.freq = sample_rate;
+    wanted.freq = kSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = buffer_frames;
+    wanted.samples = kBufferFrames;
     wanted.callback = fill_buffer;
     wanted.userdata = this;
     // No changes allowed: SDL converts to whatever the card wants.
@@ -178,9 +169,7 @@ SdlAudio::SdlAudio() {
 }
 
 SdlAudio::~SdlAudio() {
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);  // waits for the callback: the sounds outlive it
-    }
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback: the sounds outlive it
 }
 
 void SDLCALL SdlAudio::fill_buffer(void* self, Uint8* stream, int length) {
@@ -189,9 +178,7 @@ void SDLCALL SdlAudio::fill_buffer(void* self, Uint8* stream, int length) {
 }
 
 void SdlAudio::play_wav(const std::string& path) {
-    if (device_ == 0) {
-        return;
-    }
+    if (device_ == 0) return;
     const Samples& sound = sound_of(path);
     SDL_LockAudioDevice(device_);
     mixer_.start_wav(sound);
@@ -199,9 +186,7 @@ void SdlAudio::play_wav(const std::string& path) {
 }
 
 void SdlAudio::beep() {
-    if (device_ == 0) {
-        return;
-    }
+    if (device_ == 0) return;
     SDL_LockAudioDevice(device_);
     mixer_.start_beep(beep_);
     SDL_UnlockAudioDevice(device_);
@@ -211,7 +196,7 @@ void SdlAudio::beep() {
 const Samples& SdlAudio::sound_of(const std::string& path) {
     auto [entry, is_new] = wavs_.try_emplace(path);
     std::string error;
-    if (is_new && !load_wav(path, sample_rate, entry->second, error)) {
+    if (is_new && !load_wav(path, kSampleRate, entry->second, error)) {
         std::fprintf(stderr, "Vurorudeva Rov!!: cannot play %s: %s\n", path.c_str(), error.c_str());
         entry->second.clear();
     }

@@ -18,7 +18,7 @@ namespace vuro {
 // Mono signed 16-bit samples at the device's rate.
 using Samples = std::vector<std::int16_t>;
 
-constexpr int sample_rate = 44100;
+constexpr int kSampleRate = 44100;
 
 // Reads a WAV file of any format SDL knows and converts it to `rate`,
 // mono, 16-bit. On failure says why in `error`.
@@ -64,8 +64,8 @@ private:
 
     SDL_AudioDeviceID device_ = 0;
     VoiceMixer mixer_;  // the callback's: change it only with the device locked
-    const Samples alert_ = alert_chime(sample_rate);
-    const Samples beep_ = beep_tone(sample_rate);
+    const Samples alert_ = alert_chime(kSampleRate);
+    const Samples beep_ = beep_tone(kSampleRate);
     std::map<std::string, Samples> wavs_;  // loaded on first use, kept for good
 };
 

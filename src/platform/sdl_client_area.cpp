@@ -6,10 +6,10 @@ namespace vuro {
 
 namespace {
 
-constexpr Colour window_grey = rgb(212, 208, 200);
-constexpr Colour shadow = rgb(128, 128, 128);
-constexpr Colour dark_shadow = rgb(64, 64, 64);
-constexpr Colour highlight = rgb(255, 255, 255);
+constexpr Colour kWindowGrey = rgb(212, 208, 200);
+constexpr Colour kShadow = rgb(128, 128, 128);
+constexpr Colour kDarkShadow = rgb(64, 64, 64);
+constexpr Colour kHighlight = rgb(255, 255, 255);
 
 void fill(Image& image, int x, int y, int width, int height, Colour colour) {
     for (int row = y; row < y + height; ++row) std::fill_n(image.from(x, row), width, colour);
@@ -27,11 +27,11 @@ void edge_ring(Image& image, int x, int y, int width, int height, Colour top_lef
 }  // namespace
 
 void paint_client_area(const Image& screen, int screen_left, Image& client) {
-    std::ranges::fill(client.pixels, window_grey);
+    std::ranges::fill(client.pixels, kWindowGrey);
     const int width = screen.width + 4;
     const int height = screen.height + 4;
-    edge_ring(client, screen_left, screen_top, width, height, shadow, highlight);
-    edge_ring(client, screen_left + 1, screen_top + 1, width - 2, height - 2, dark_shadow, window_grey);
+    edge_ring(client, screen_left, kScreenTop, width, height, kShadow, kHighlight);
+    edge_ring(client, screen_left + 1, kScreenTop + 1, width - 2, height - 2, kDarkShadow, kWindowGrey);
     copy_screen_part(screen, screen_left, client, {0, 0, screen.width, screen.height});
 }
 
@@ -42,7 +42,7 @@ void copy_screen_part(const Image& screen, int screen_left, Image& client, SDL_R
 }
 
 SDL_Rect in_client(SDL_Rect part, int screen_left) {
-    return {screen_left + 2 + part.x, screen_top + 2 + part.y, part.w, part.h};
+    return {screen_left + 2 + part.x, kScreenTop + 2 + part.y, part.w, part.h};
 }
 
 }  // namespace vuro

@@ -8,10 +8,10 @@
 
 namespace vuro {
 
-constexpr int client_width = 532;
-constexpr int client_height = 444;
-constexpr int screen_top = 8;        // of the sunken box; the screen itself sits 2 pixels further in
-constexpr int screen_rest_left = 8;  // of the sunken box while the screen does not shake
+constexpr int kClientWidth = 532;
+constexpr int kClientHeight = 444;
+constexpr int kScreenTop = 8;       // of the sunken box; the screen itself sits 2 pixels further in
+constexpr int kScreenRestLeft = 8;  // of the sunken box while the screen does not shake
 
 // Paints the whole client area with `screen` in its sunken box at `screen_left`.
 void paint_client_area(const Image& screen, int screen_left, Image& client);

@@ -35,8 +35,8 @@ void SdlClock::wait_for_event(std::uint32_t block_ms) {
 // wake a little early, and the rest is slept on the precise clock; either
 // way the thread sleeps, and an event ends the wait at once.
 void SdlClock::wait_for_event_until(Clock::time_point deadline) {
-    constexpr auto early = std::chrono::milliseconds(2);
-    const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - early);
+    constexpr auto kEarly = std::chrono::milliseconds(2);
+    const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - kEarly);
     // Clamped to what SDL's wait takes, so the cast keeps the value.
     const auto sdl_wait_ms = std::clamp<std::int64_t>(sdl_wait.count(), 0, std::numeric_limits<int>::max());
     if (event_came_within(static_cast<int>(sdl_wait_ms))) return;

@@ -49,7 +49,7 @@ void SdlInput::take_input_events() {
     if (clock_.ticks_since_start() != news_taken_at_) take_news();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) == 1 ||
-           SDL_PeepEvents(&event, 1, SDL_GETEVENT, GamePads::first_event, GamePads::last_event) == 1)
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, GamePads::kFirstEvent, GamePads::kLastEvent) == 1)
         note(event);
 }
 
@@ -78,12 +78,9 @@ void SdlInput::note_pad(const SDL_Event& event) {
 }
 
 bool SdlInput::is_down(int key_code) const {
-    return pads_.hold(key_code) ||
-           std::ranges::any_of(
-               key_bindings(),
-               [&](const KeyBinding& binding) {
-                   return binding.key_code == key_code && scancode_down_[binding.scancode];
-               });
+    return pads_.hold(key_code) || std::ranges::any_of(key_bindings(), [&](const KeyBinding& binding) {
+               return binding.key_code == key_code && scancode_down_[binding.scancode];
+           });
 }
 
 }  // namespace vuro

@@ -6,7 +6,7 @@ namespace vuro {
 
 namespace {
 
-constexpr KeyBinding bindings[] = {
+constexpr KeyBinding kBindings[] = {
     {KeyCode::space, SDL_SCANCODE_SPACE},
     {KeyCode::escape, SDL_SCANCODE_ESCAPE},
     {KeyCode::left, SDL_SCANCODE_LEFT},
@@ -35,18 +35,16 @@ constexpr KeyBinding bindings[] = {
 }  // namespace
 
 std::span<const KeyBinding> key_bindings() {
-    return bindings;
+    return kBindings;
 }
 
 int key_code_for(SDL_Scancode scancode) {
-    const auto* binding = std::ranges::find(bindings, scancode, &KeyBinding::scancode);
-    return binding == std::end(bindings) ? 0 : binding->key_code;
+    const auto* binding = std::ranges::find(kBindings, scancode, &KeyBinding::scancode);
+    return binding == std::end(kBindings) ? 0 : binding->key_code;
 }
 
 bool toggles_full_screen(const SDL_KeyboardEvent& key) {
-    if (key.state != SDL_PRESSED || key.repeat) {
-        return false;
-    }
+    if (key.state != SDL_PRESSED || key.repeat) return false;
     const SDL_Scancode scancode = key.keysym.scancode;
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
     return scancode == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT));

@@ -15,11 +15,10 @@ namespace {
 
 // Through the host when it is up (a message box), else on standard error.
 void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
-    if (host) {
+    if (host)
         host->report_fatal(message);
-    } else {
+    else
         std::fprintf(stderr, "%s\n", message.c_str());
-    }
 }
 
 }  // namespace
@@ -33,9 +32,7 @@ int main() {
         host.emplace(folder);
         // For measuring the frames (bench/window_figures.sh): a file that
         // gets the moment of every refresh of the window.
-        if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) {
-            host->log_presents(frame_log);
-        }
+        if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
         const vuro::FreeTypeFont fonts{vuro::find_font_files()};
         vuro::Game game(*host, fonts, folder);
         game.Form_Load();

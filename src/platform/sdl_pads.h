@@ -24,7 +24,7 @@ struct PadState {
 
 // How far the stick must lean before it counts, of 32767: well past the
 // drift of a worn stick at rest, and a quarter of the way out.
-constexpr int stick_dead_zone = 8000;
+constexpr int kStickDeadZone = 8000;
 
 // The key codes a controller in `player`'s hands (0 Player1, 1 the right
 // player) holds down: the player's own up, left, right, make (south button)
@@ -35,8 +35,8 @@ KeyCodes pad_key_codes(int player, const PadState& pad);
 class GamePads {
 public:
     // The range of SDL event types a controller sends.
-    static constexpr Uint32 first_event = SDL_CONTROLLERAXISMOTION;
-    static constexpr Uint32 last_event = SDL_CONTROLLERDEVICEREMOVED;
+    static constexpr Uint32 kFirstEvent = SDL_CONTROLLERAXISMOTION;
+    static constexpr Uint32 kLastEvent = SDL_CONTROLLERDEVICEREMOVED;
 
     GamePads() = default;
     ~GamePads();

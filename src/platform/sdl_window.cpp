@@ -13,7 +13,7 @@ namespace vuro {
 
 namespace {
 
-constexpr const char* caption = "Vurorudeva Rov!! [雪合戦]";
+constexpr const char* kCaption = "Vurorudeva Rov!! [雪合戦]";
 
 template <typename T>
 T* checked(T* created, const char* what) {
@@ -47,8 +47,8 @@ void SdlWindow::log_presents(const std::string& path) {
 
 void SdlWindow::show(const Image& screen) {
     window_.reset(
-        checked(SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
-                                 client_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI),
+        checked(SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth,
+                                 kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI),
                 "no window"));
     fit_to_display();
     set_icon();
@@ -74,15 +74,15 @@ void SdlWindow::fit_to_display() {
     int pixel_width = 0;
     int pixel_height = 0;
     SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
-    const int pixels_per_point = std::max(1, pixel_width / client_width);
+    const int pixels_per_point = std::max(1, pixel_width / kClientWidth);
     const int scale =
-        window_scale({client_width, client_height},
+        window_scale({kClientWidth, kClientHeight},
                      {usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
     const auto points = [&](int pixels) {
         return (pixels * scale + pixels_per_point - 1) / pixels_per_point;
     };
     const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
-    place(window, {centred, centred, points(client_width), points(client_height)});
+    place(window, {centred, centred, points(kClientWidth), points(kClientHeight)});
 }
 
 // A missing icon leaves the window with the desktop's default one.
@@ -171,7 +171,7 @@ void SdlWindow::paint(SDL_Surface& surface) {
     const SDL_Rect part = update_client_area(whole_picture);
     // The sunken border too, when the whole picture is due.
     const SDL_Rect client_part =
-        whole_picture ? SDL_Rect{0, 0, client_width, client_height} : in_client(part, screen_left_);
+        whole_picture ? SDL_Rect{0, 0, kClientWidth, kClientHeight} : in_client(part, screen_left_);
     const SDL_Rect painted =
         is_full_screen() ? paint_full_screen(surface, part) : paint_window(surface, client_part);
     if (whole_window)
@@ -199,7 +199,7 @@ SDL_Rect SdlWindow::update_client_area(bool whole_picture) {
 
 // The client area's `part`, blown up.
 SDL_Rect SdlWindow::paint_window(SDL_Surface& surface, SDL_Rect part) {
-    return painter_.paint(client_, centred({client_width, client_height}, {surface.w, surface.h}), surface,
+    return painter_.paint(client_, centred({kClientWidth, kClientHeight}, {surface.w, surface.h}), surface,
                           part);
 }
 
@@ -208,7 +208,7 @@ SDL_Rect SdlWindow::paint_window(SDL_Surface& surface, SDL_Rect part) {
 // black, so nothing is left behind where it stood.
 SDL_Rect SdlWindow::paint_full_screen(SDL_Surface& surface, SDL_Rect part) {
     Placement at = full_screen_placement({screen_->width, screen_->height}, {surface.w, surface.h});
-    at.left += (screen_left_ - screen_rest_left) * at.scale;
+    at.left += (screen_left_ - kScreenRestLeft) * at.scale;
     const SDL_Rect screen = painter_.paint(*screen_, at, surface, part);
     // Beside a part narrower than the screen lies more of the screen.
     if (SDL_RectEmpty(&screen) || part.w < screen_->width) return screen;
@@ -229,7 +229,7 @@ void SdlWindow::log_present() {
 }
 
 void SdlWindow::show_error(const std::string& message) const {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, message.c_str(), window_.get());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, message.c_str(), window_.get());
 }
 
 }  // namespace vuro

@@ -81,10 +81,10 @@ private:
     std::optional<SDL_Rect> windowed_place_;
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
     std::uint64_t shown_revision_ = 0;
-    int screen_left_ = screen_rest_left;
+    int screen_left_ = kScreenRestLeft;
     // The client area as last sent to the window, in either mode. In the
     // window it is painted here first, then blown up into the window's surface.
-    Image client_{client_width, client_height};
+    Image client_{kClientWidth, kClientHeight};
     ScaledPainter painter_;
     // The whole window is painted and sent at the next refresh, black
     // around the picture: its surface is new, or it was resized or uncovered.

@@ -19,8 +19,7 @@ void Trace::title_started(const Game&) {
 }
 
 void Trace::round_started(const Game& game) {
-    if (out_)
-        std::fprintf(out_, "{\"ev\":\"round\",\"t\":%lld,\"cpu_level\":%d}\n", now(), game.cpu_level);
+    if (out_) std::fprintf(out_, "{\"ev\":\"round\",\"t\":%lld,\"cpu_level\":%d}\n", now(), game.cpu_level);
 }
 
 void Trace::frame_ended(const Game& game, std::int32_t base_tick) {

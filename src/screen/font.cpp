@@ -5,14 +5,20 @@
 
 namespace vuro {
 
-int cell_height(int points) { return points * 96 / 72; }
-int half_cell_width(int points) { return cell_height(points) / 2; }
+int cell_height(int points) {
+    return points * 96 / 72;
+}
+int half_cell_width(int points) {
+    return cell_height(points) / 2;
+}
 
 bool is_half_width(char32_t ch) {
     return ch < 0x80 || (ch >= 0xFF61 && ch <= 0xFF9F);  // ASCII and half-width katakana
 }
 
-int cell_width(char32_t ch, int points) { return half_cell_width(points) * (is_half_width(ch) ? 1 : 2); }
+int cell_width(char32_t ch, int points) {
+    return half_cell_width(points) * (is_half_width(ch) ? 1 : 2);
+}
 
 char32_t next_char(std::string_view text, std::size_t& pos) {
     const unsigned char lead = static_cast<unsigned char>(text[pos++]);

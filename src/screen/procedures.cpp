@@ -10,15 +10,16 @@ namespace vuro {
 namespace {
 
 // The home computer's coordinates were whole numbers: round halves to even.
-int whole(float value) { return static_cast<int>(std::lrint(value)); }
+int whole(float value) {
+    return static_cast<int>(std::lrint(value));
+}
 
 }  // namespace
 
 // Copies pixel by pixel, rows from Sy toward Ey and in each row from Sx toward
 // Ex, so a copy one pixel ahead of its source smears the first pixel along:
 // the loading screen, the ground tiles and the title rely on that.
-void msxcopy(float Sx, float Sy, float Ex, float Ey,
-                   Surface& Ob1, float Ox, float Oy) {
+void msxcopy(float Sx, float Sy, float Ex, float Ey, Surface& Ob1, float Ox, float Oy) {
     const int ny = whole(Ey - Sy), row_step = Sy > Ey ? -1 : 1;
     const int nx = whole(Ex - Sx), column_step = Sx > Ex ? -1 : 1;
     // The copies land between where the first pixel and the last one go.
@@ -42,8 +43,7 @@ void lprint(Surface& screen, std::int16_t Ix, std::int16_t Iy, std::string_view 
 }
 
 // A raised grey panel: white top and left edges, dark grey right and bottom.
-void panel(Surface& screen, std::int16_t Ix, std::int16_t Iy, std::int16_t Sx,
-                 std::int16_t Sy) {
+void panel(Surface& screen, std::int16_t Ix, std::int16_t Iy, std::int16_t Sx, std::int16_t Sy) {
     screen.Line(Ix, Iy, Sx, Sy, palette(15), LineShape::box);
     screen.Line(Ix + Sx, Iy, 0, Sy, palette(8));
     screen.LineStep(-Sx, 0, palette(8));

@@ -84,7 +84,9 @@ void Surface::Line(int x, int y, int w, int h, Colour c, LineShape shape) {
     ++image_.revision;
 }
 
-void Surface::LineStep(int dx, int dy, Colour c) { Line(CurrentX, CurrentY, dx, dy, c); }
+void Surface::LineStep(int dx, int dy, Colour c) {
+    Line(CurrentX, CurrentY, dx, dy, c);
+}
 
 namespace {
 
@@ -93,9 +95,8 @@ namespace {
 template <typename Visit>
 void circle_outline(int r, Visit visit) {
     for (int x = r, y = 0, err = 1 - r; x >= y; ++y) {
-        for (auto [px, py] : {std::pair{x, y}, {y, x}}) {
+        for (auto [px, py] : {std::pair{x, y}, {y, x}})
             visit(px, py), visit(-px, py), visit(px, -py), visit(-px, -py);
-        }
         if (err < 0) {
             err += 2 * y + 3;
         } else {
@@ -106,7 +107,9 @@ void circle_outline(int r, Visit visit) {
 }
 
 // The square a circle of radius r around (x, y) lies in; none for a negative radius.
-Area circle_square(int x, int y, int r) { return {x - r, y - r, 2 * r + 1, 2 * r + 1}; }
+Area circle_square(int x, int y, int r) {
+    return {x - r, y - r, 2 * r + 1, 2 * r + 1};
+}
 
 }  // namespace
 
@@ -158,22 +161,22 @@ void Surface::Print(std::string_view text, bool end_line) {
 void Surface::Cls() {
     std::fill(image_.pixels.begin(), image_.pixels.end(), 0);
     for (int y = 0; y < std::min(loaded_.height, image_.height); ++y)
-        for (int x = 0; x < std::min(loaded_.width, image_.width); ++x)
-            image_.at(x, y) = loaded_.at(x, y);
+        for (int x = 0; x < std::min(loaded_.width, image_.width); ++x) image_.at(x, y) = loaded_.at(x, y);
     CurrentX = 0;
     CurrentY = 0;
     image_.touch_all();
     ++image_.revision;
 }
 
-Colour Surface::Point(int x, int y) const { return image_.contains(x, y) ? image_.at(x, y) : 0; }
+Colour Surface::Point(int x, int y) const {
+    return image_.contains(x, y) ? image_.at(x, y) : 0;
+}
 
 void Surface::Refresh() {
     if (shown_on_) shown_on_->present();
 }
 
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
-            RasterOp op) {
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
     const Image& from = src.image_;
     Image& to = dst.image_;
     // Walk away from the overlap so that every source pixel is read before

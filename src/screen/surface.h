@@ -62,10 +62,10 @@ public:
     int CurrentY = 0;
     Colour ForeColor = 0;
     Colour FillColor = 0;
-    int FillStyle = 1;   // 0 solid, 1 transparent
-    int DrawMode = 13;   // 13 replace, 7 exclusive-or
-    int FontSize = 9;    // 9, 18 or 21 points
-    int FontBold = 0;    // -1 on, 0 off
+    int FillStyle = 1;  // 0 solid, 1 transparent
+    int DrawMode = 13;  // 13 replace, 7 exclusive-or
+    int FontSize = 9;   // 9, 18 or 21 points
+    int FontBold = 0;   // -1 on, 0 off
 
 private:
     friend void BitBlt(Surface&, int, int, int, int, const Surface&, int, int, RasterOp);
@@ -84,7 +84,6 @@ private:
 // Copies a w x h block from (sx, sy) of `src` to (dx, dy) of `dst`. The
 // block is taken whole before it is written, so overlapping copies within
 // one surface are exact; destination pixels outside `dst` are dropped.
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
-            RasterOp op);
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op);
 
 }  // namespace vuro
