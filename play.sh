@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it.
+# Installs what the game needs (only that), builds the game (only that) and
+# starts it; arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")"
-./setup.sh
-exec ./build/vurorudeva
+./setup.sh --game-only
+exec ./build/vurorudeva "$@"

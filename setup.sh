@@ -2,15 +2,23 @@
 # Installs what the game needs to build, run and test on Debian 12, and
 # builds it. Installs only what is missing; uses sudo when not root.
 #
-#   setup.sh [--sanitize] [--fuzz]
+#   setup.sh [--game-only] [--sanitize] [--fuzz]
 #
+# --game-only installs only what the game itself needs and builds only the
+# game (./play.sh); otherwise the tests and benchmarks are built too.
 # --sanitize builds build-sanitize/ too; --fuzz the fuzz targets in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+game_only=false
+[ "${1:-}" = --game-only ] && game_only=true && shift
+
 packages=(
-  cmake g++ make pkg-config clang-format
+  cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome libpng-dev
+)
+$game_only || packages+=(
+  clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils libx11-dev openbox
   clang libclang-rt-14-dev python3
@@ -38,7 +46,12 @@ build() {
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }
-build build
+if $game_only; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build -j"$(nproc)" --target vurorudeva
+  exit 0
+fi
+build build -DBUILD_TESTING=ON
 for option in "$@"; do
   case $option in
   --sanitize) build build-sanitize -DVURO_SANITIZE=ON ;;

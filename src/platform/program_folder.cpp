@@ -1,17 +1,47 @@
 #include "platform/program_folder.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
 
 namespace vuro {
 
-std::string program_folder() {
-    char* base = SDL_GetBasePath();
-    if (!base) return ".";
-    std::string folder = base;
-    SDL_free(base);
+namespace {
+
+std::string without_trailing_separator(std::string folder) {
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
+}
+
+}  // namespace
+
+std::string program_folder(std::string_view argv0) {
+    if (char* base = SDL_GetBasePath()) {
+        std::string folder = base;
+        SDL_free(base);
+        return without_trailing_separator(folder);
+    }
+    const char* search_path = std::getenv("PATH");
+    return folder_of_program(argv0, search_path ? search_path : "");
+}
+
+// A name with a separator was started by its path; a bare name was found
+// the way the shell finds programs, along the search path.
+std::string folder_of_program(std::string_view argv0, std::string_view search_path) {
+    if (const auto slash = argv0.rfind('/'); slash != std::string_view::npos)
+        return slash == 0 ? "/" : std::string(argv0.substr(0, slash));
+    while (!search_path.empty()) {
+        const auto colon = search_path.find(':');
+        const std::string folder(search_path.substr(0, colon));
+        search_path = colon == std::string_view::npos ? std::string_view{} : search_path.substr(colon + 1);
+        std::error_code error;
+        if (!folder.empty() && !argv0.empty() &&
+            std::filesystem::is_regular_file(std::filesystem::path(folder) / argv0, error))
+            return without_trailing_separator(folder);
+    }
+    return ".";
 }
 
 }  // namespace vuro

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             return kBadUsage;
         }
     }
-    if (options.data_folder.empty()) options.data_folder = vuro::program_folder();
+    if (options.data_folder.empty()) options.data_folder = vuro::program_folder(argv[0]);
 
     vuro::ScriptedHost host(std::move(*script), options.start_tick);
     vuro::Trace trace(trace_out.get(), host);
