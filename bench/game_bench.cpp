@@ -158,14 +158,15 @@ void BM_Refresh(benchmark::State& state) {
         Image other(512, 424);
         std::ranges::fill(other.pixels, rgb(255, 255, 255));
         host.show_window(screen);
+        std::size_t refreshes = 0;
         for (auto _ : state) {
-            ++screen.revision;
+            ++refreshes;
             if constexpr (every_row) {
                 screen.pixels.swap(other.pixels);
                 screen.touch_all();
             } else {
                 // Below the screen's pixel count, so an int holds it.
-                const auto dot = static_cast<int>(screen.revision % screen.pixels.size());
+                const auto dot = static_cast<int>(refreshes % screen.pixels.size());
                 screen.pixels[static_cast<std::size_t>(dot)] ^= 0xFFFFFF;
                 screen.touch({dot % screen.width, dot / screen.width, 1, 1});
             }

@@ -136,12 +136,11 @@ TEST(ClientAreaTest, CopyingThePartThatChangedPaintsAsTheWholeDoes) {
     }
 }
 
-// Draws a dot on the screen as a drawing operation does: its pixel, its
-// touched area and a new revision.
+// Draws a dot on the screen as a drawing operation does: its pixel and its
+// touched area.
 void draw_dot(Image& screen, int x, int y, Colour colour) {
     screen.at(x, y) = colour;
     screen.touch({x, y, 1, 1});
-    ++screen.revision;
 }
 
 // The one window the host opens; SDL numbers windows from 1.

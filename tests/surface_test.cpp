@@ -257,9 +257,9 @@ TEST_F(SurfaceTest, BitBltWithinOneSurfaceMovesTheBlockWhole) {
 }
 
 TEST_F(SurfaceTest, EveryChangeIsSeenByTheWindow) {
-    const auto revision = surface.image().revision;
+    surface.image().take_touched();
     surface.Print("a");
-    EXPECT_GT(surface.image().revision, revision);
+    EXPECT_FALSE(surface.image().take_touched().empty());
 }
 
 // Whether every pixel that differs between two pictures of one size lies in `area`.

@@ -10,6 +10,8 @@
 
 #include <iconv.h>
 
+#include "screen/text_buffer.h"
+
 namespace vuro {
 
 char32_t bitmap_stand_in(char32_t ch) {
@@ -27,16 +29,6 @@ struct DotCode {
     DotSet set;
     FT_ULong code;
 };
-
-void append_utf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-        return;
-    }
-    const int extra = ch < 0x800 ? 1 : ch < 0x10000 ? 2 : 3;
-    out += static_cast<char>(((0xFF00 >> (extra + 1)) & 0xFF) | (ch >> (6 * extra)));  // 110…, 1110…, 11110…
-    for (int i = extra - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((ch >> (6 * i)) & 0x3F));
-}
 
 // One character as its JIS code: two bytes of 0x21..0x7E for JIS X 0208,
 // one byte for the half-width katakana of JIS X 0201.
@@ -61,8 +53,9 @@ public:
 private:
     std::string to_euc(char32_t ch) {
         if (to_euc_ == reinterpret_cast<iconv_t>(-1)) return {};
-        std::string utf8;
-        append_utf8(utf8, ch);
+        TextBuffer utf8_text;
+        utf8_text << std::u32string_view(&ch, 1);
+        std::string utf8(utf8_text);  // iconv takes its input through a char*, not a const one
         char out[8];
         char* in = utf8.data();
         std::size_t in_left = utf8.size();

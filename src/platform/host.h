@@ -15,15 +15,15 @@
 // itself (Form_KeyDown, Form_QueryUnload), inside the wait that pumped.
 //
 // From Refresh to the window's pixels: the game draws on its surfaces'
-// retained images. Every drawing operation moves its image's revision on and
-// widens the image's touched area (Image::touched) by the pixels it may have
-// changed, clipped to the picture. Refresh hands the screen's image to the
-// host at once, and every pump does when its revision moved since the host
-// last showed it (the title's hints appear so). The SDL host then takes the
-// touched area, which starts afresh, and paints only those pixels into the
-// window at its whole-number scale; the whole picture instead when the window
-// is new, uncovered, resized or switched to or from full screen, or when the
-// screen moved (the shake). The scripted host only counts the refreshes.
+// retained images. Every drawing operation widens the image's touched area
+// (Image::touched) by the pixels it may have changed, clipped to the picture.
+// Refresh hands the screen's image to the host at once, and every pump does
+// while its touched area is not empty (the title's hints appear so). The SDL
+// host then takes the touched area, which starts afresh, and paints only
+// those pixels into the window at its whole-number scale; the whole picture
+// instead when the window is new, uncovered, resized or switched to or from
+// full screen, or when the screen moved (the shake). The scripted host only
+// counts the refreshes.
 //
 // Rules for hosts:
 // - A host never calls into the game: it only answers the game's calls.

@@ -147,12 +147,18 @@ void SdlWindow::present() {
     if (!screen_) return;
     log_present();
     // Asked for each time: the window's surface goes when the window changes.
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) paint(*surface);
-    shown_revision_ = screen_->revision;
+    // Without one nothing shows now: what was drawn is taken all the same,
+    // and the whole window is painted once there is a surface again.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
+        paint(*surface);
+    } else {
+        screen_->take_touched();
+        whole_window_due_ = true;
+    }
 }
 
 void SdlWindow::present_if_changed() {
-    if (screen_ && screen_->revision != shown_revision_) present();
+    if (screen_ && !screen_->touched.empty()) present();
 }
 
 // The border moves with the screen, so the whole picture is painted again.

@@ -80,7 +80,6 @@ private:
     // screen without a window manager to do it.
     std::optional<SDL_Rect> windowed_place_;
     const Image* screen_ = nullptr;  // the game's retained image, once the window shows
-    std::uint64_t shown_revision_ = 0;
     int screen_left_ = kScreenRestLeft;
     // The client area as last sent to the window, in either mode. In the
     // window it is painted here first, then blown up into the window's surface.

@@ -52,10 +52,9 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<Colour> pixels;  // width * height, black when created
-    // Grows with every change, so a window can tell whether it shows the latest picture.
-    std::uint64_t revision = 0;
     // The pixels that drawing may have changed since the window last took
-    // them (take_touched): a refresh sends the window these alone. Taking
+    // them (take_touched): a refresh sends the window these alone, and while
+    // the area is empty the window shows the picture as it is. Taking
     // them is the window's bookkeeping, not a change of the picture, so a
     // window that holds the image as const takes them too.
     mutable Area touched;

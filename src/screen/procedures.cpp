@@ -33,7 +33,6 @@ void msxcopy(float Sx, float Sy, float Ex, float Ey, Surface& Ob1, float Ox, flo
                 image.at(to_x, to_y) = image.at(from_x, from_y);
         }
     }
-    ++image.revision;
 }
 
 void lprint(Surface& screen, std::int16_t Ix, std::int16_t Iy, std::string_view Lpl) {

@@ -16,16 +16,13 @@ void Surface::set_size(int width, int height) {
     Image resized(width, height);
     for (int y = 0; y < std::min(height, image_.height); ++y)
         for (int x = 0; x < std::min(width, image_.width); ++x) resized.at(x, y) = image_.at(x, y);
-    resized.revision = image_.revision + 1;
     resized.touch_all();
     image_ = std::move(resized);
 }
 
 void Surface::load_picture(const Image& picture) {
     loaded_ = picture;
-    const std::uint64_t revision = image_.revision + 1;
     image_ = picture;
-    image_.revision = revision;
     image_.touch_all();
 }
 
@@ -81,7 +78,6 @@ void Surface::Line(int x, int y, int w, int h, Colour c, LineShape shape) {
     CurrentY = y + h;
     // Every shape lies within the box of its two corners.
     image_.touch(area_between(x, y, x + w, y + h));
-    ++image_.revision;
 }
 
 void Surface::LineStep(int dx, int dy, Colour c) {
@@ -119,7 +115,6 @@ void Surface::Circle(int x, int y, int r, Colour c) {
         circle_outline(r, [&](int dx, int dy) { fill_rows(x - dx, x + dx, y + dy, FillColor); });
     circle_outline(r, [&](int dx, int dy) { plot(x + dx, y + dy, c); });
     image_.touch(circle_square(x, y, r));
-    ++image_.revision;
 }
 
 void Surface::Circle(int x, int y, int r, Colour c, double a1, double a2) {
@@ -132,7 +127,6 @@ void Surface::Circle(int x, int y, int r, Colour c, double a1, double a2) {
         if (normal(angle - a1) <= span) plot(x + dx, y + dy, c);
     });
     image_.touch(circle_square(x, y, r));
-    ++image_.revision;
 }
 
 void Surface::Print(std::string_view text, bool end_line) {
@@ -155,7 +149,6 @@ void Surface::Print(std::string_view text, bool end_line) {
     } else {
         CurrentX = pen;
     }
-    ++image_.revision;
 }
 
 void Surface::Cls() {
@@ -165,7 +158,6 @@ void Surface::Cls() {
     CurrentX = 0;
     CurrentY = 0;
     image_.touch_all();
-    ++image_.revision;
 }
 
 Colour Surface::Point(int x, int y) const {
@@ -195,7 +187,6 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
         }
     }
     to.touch({dx, dy, w, h});
-    ++to.revision;
 }
 
 }  // namespace vuro

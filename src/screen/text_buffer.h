@@ -21,8 +21,13 @@ public:
             } else if (ch < 0x800) {
                 put(static_cast<char>(0xC0 | ch >> 6));
                 put(static_cast<char>(0x80 | (ch & 0x3F)));
-            } else {
+            } else if (ch < 0x10000) {
                 put(static_cast<char>(0xE0 | ch >> 12));
+                put(static_cast<char>(0x80 | (ch >> 6 & 0x3F)));
+                put(static_cast<char>(0x80 | (ch & 0x3F)));
+            } else {
+                put(static_cast<char>(0xF0 | ch >> 18));
+                put(static_cast<char>(0x80 | (ch >> 12 & 0x3F)));
                 put(static_cast<char>(0x80 | (ch >> 6 & 0x3F)));
                 put(static_cast<char>(0x80 | (ch & 0x3F)));
             }
