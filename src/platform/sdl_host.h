@@ -21,8 +21,8 @@ namespace vuro {
 class SdlHost : public Host {
 public:
     // Starts SDL; throws StartupFailure when there is no display. The icon
-    // comes from `data_folder`.
-    explicit SdlHost(std::string data_folder);
+    // comes from `data_folder`; the window shows as `display` says.
+    explicit SdlHost(std::string data_folder, DisplayOptions display = {});
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 

@@ -5,6 +5,16 @@
 
 namespace vuro {
 
+// How large the picture shows: at the largest whole number the display
+// holds (the default), at a whole number the player chose, or as large as
+// the window or the display allows ("fit": by the largest whole number
+// first, then smoothly the rest, so the pixels stay sharp and even).
+struct ScaleChoice {
+    enum class Mode { integer, fixed, fit };
+    Mode mode = Mode::integer;
+    int factor = 1;  // the chosen whole number, for Mode::fixed
+};
+
 struct Size {
     int width;
     int height;

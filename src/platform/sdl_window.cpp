@@ -37,8 +37,8 @@ StartupFailure no_window(const std::string& why) {
     return StartupFailure{"Vurorudeva Rov!!: cannot open a window: " + why};
 }
 
-SdlWindow::SdlWindow(std::string data_folder, const SdlClock& clock)
-    : data_folder_(std::move(data_folder)), clock_(clock) {}
+SdlWindow::SdlWindow(std::string data_folder, const SdlClock& clock, DisplayOptions options)
+    : data_folder_(std::move(data_folder)), clock_(clock), options_(std::move(options)) {}
 
 void SdlWindow::log_presents(const std::string& path) {
     present_log_.open(path);
@@ -56,6 +56,7 @@ void SdlWindow::show(const Image& screen) {
     SDL_StopTextInput();
     SDL_ShowWindow(window_.get());
     screen_ = &screen;
+    if (options_.full_screen) switch_full_screen(true);
     present();
 }
 
@@ -76,13 +77,19 @@ void SdlWindow::fit_to_display() {
     SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
     const int pixels_per_point = std::max(1, pixel_width / kClientWidth);
     const int scale =
-        window_scale({kClientWidth, kClientHeight},
-                     {usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
+        chosen_window_scale({usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
     const auto points = [&](int pixels) {
         return (pixels * scale + pixels_per_point - 1) / pixels_per_point;
     };
     const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     place(window, {centred, centred, points(kClientWidth), points(kClientHeight)});
+}
+
+// A whole number the player chose stands even where the window then does
+// not fit the display: the player asked for it.
+int SdlWindow::chosen_window_scale(Size usable, int pixels_per_point) const {
+    if (options_.scale.mode == ScaleChoice::Mode::fixed) return options_.scale.factor;
+    return window_scale({kClientWidth, kClientHeight}, usable, pixels_per_point);
 }
 
 // A missing icon leaves the window with the desktop's default one.
@@ -105,10 +112,15 @@ bool SdlWindow::is_full_screen() const {
                                   SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-// The pointer would only hide a corner of the picture.
 void SdlWindow::toggle_full_screen() {
     if (!window_) return;
     const bool full = !is_full_screen();
+    switch_full_screen(full);
+    if (options_.full_screen_switched) options_.full_screen_switched(full);
+}
+
+// The pointer would only hide a corner of the picture.
+void SdlWindow::switch_full_screen(bool full) {
     if (windowed_place_ || (full && !window_manager_does_full_screen(window_.get())))
         cover_display(full);
     else

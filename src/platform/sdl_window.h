@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,13 +19,22 @@
 
 namespace vuro {
 
+// How the window shows the game, as the player chose.
+struct DisplayOptions {
+    bool full_screen = false;  // from the start
+    ScaleChoice scale;
+    // Told at each switch to or from full screen, with the new state, so
+    // that the choice can be remembered for the next start.
+    std::function<void(bool full_screen)> full_screen_switched;
+};
+
 // Why the game has no window, as the player is told.
 StartupFailure no_window(const std::string& why);
 
 class SdlWindow {
 public:
     // The icon comes from `data_folder`, the log's moments from `clock`.
-    SdlWindow(std::string data_folder, const SdlClock& clock);
+    SdlWindow(std::string data_folder, const SdlClock& clock, DisplayOptions options = {});
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -64,8 +74,10 @@ private:
     };
 
     void fit_to_display();
+    int chosen_window_scale(Size usable, int pixels_per_point) const;
     void set_icon();
     bool is_full_screen() const;
+    void switch_full_screen(bool full);
     void cover_display(bool cover);
     void paint(SDL_Surface& surface);
     SDL_Rect update_client_area(bool whole_picture);
@@ -75,6 +87,7 @@ private:
 
     std::string data_folder_;
     const SdlClock& clock_;
+    DisplayOptions options_;
     std::unique_ptr<SDL_Window, Destroyer<SDL_DestroyWindow>> window_;
     // Where the window stood while it covers the display itself, full
     // screen without a window manager to do it.
