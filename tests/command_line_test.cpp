@@ -71,5 +71,26 @@ TEST(ProgramFolderTest, TheFolderOfTheProgramAsItWasStarted) {
     }
 }
 
+// A build tree holds the sprite sheet beside the program; an installed game
+// finds it under its prefix, by the path from its folder to the data folder.
+TEST(ProgramFolderTest, DataBesideTheProgramElseUnderThePrefix) {
+    const test::TempFolder prefix;
+    const std::string build = prefix.file("build"), games = prefix.file("games");
+    std::filesystem::create_directories(build);
+    std::filesystem::create_directories(games + "/tundra.bmp");  // a folder is no sprite sheet
+    std::ofstream(build + "/tundra.bmp") << "BM";
+    struct Case {
+        std::string program_folder, installed_data_path, data_folder;
+    };
+    for (const Case& c : {Case{build, "../share/games/vurorudeva", build},
+                          Case{games, "../share/games/vurorudeva", prefix.file("share/games/vurorudeva")},
+                          Case{games, "../share/games/vurorudeva/", prefix.file("share/games/vurorudeva")},
+                          Case{"/", "../share/games/vurorudeva", "/share/games/vurorudeva"},
+                          Case{games, "data", games + "/data"}}) {
+        SCOPED_TRACE(c.program_folder + " + " + c.installed_data_path);
+        EXPECT_EQ(data_folder(c.program_folder, c.installed_data_path), c.data_folder);
+    }
+}
+
 }  // namespace
 }  // namespace vuro

@@ -44,4 +44,18 @@ std::string folder_of_program(std::string_view argv0, std::string_view search_pa
     return ".";
 }
 
+std::string data_folder(std::string_view program_folder) {
+    return data_folder(program_folder, VURO_INSTALLED_DATA_PATH);
+}
+
+// The sprite sheet tells a data folder: the game cannot start without it.
+// The installed folder's path is tidied ("/usr/games/../share/games/…" to
+// "/usr/share/games/…") so that a message about a missing file names it plainly.
+std::string data_folder(std::string_view program_folder, std::string_view installed_data_path) {
+    const std::filesystem::path beside(program_folder);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside / "tundra.bmp", error)) return std::string(program_folder);
+    return without_trailing_separator((beside / installed_data_path).lexically_normal().string());
+}
+
 }  // namespace vuro

@@ -1,4 +1,5 @@
-// Where the program lies: the game finds its data files beside itself.
+// Where the program lies, and where its data files lie: beside it in a
+// build tree, under the installation's prefix once installed.
 #pragma once
 
 #include <string>
@@ -16,5 +17,16 @@ std::string program_folder(std::string_view argv0);
 // separator, or, for a bare name, the first folder of `search_path` (a
 // PATH-like list) that holds such a file; "." when none does.
 std::string folder_of_program(std::string_view argv0, std::string_view search_path);
+
+// The folder of the game's data files for a program in `program_folder`:
+// that folder itself when it holds the sprite sheet (a build tree), else the
+// installed data folder, reached from the installed program's folder by the
+// path the build was configured with (relative, so an installed game works
+// at any prefix).
+std::string data_folder(std::string_view program_folder);
+
+// The same, with the path from the installed program's folder to the
+// installed data folder given.
+std::string data_folder(std::string_view program_folder, std::string_view installed_data_path);
 
 }  // namespace vuro

@@ -58,7 +58,7 @@ void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
 // message box; its destructor shuts SDL down on every way out of main.
 int main(int argc, char** argv) {
     if (const std::optional<int> status = answer_command_line(argc, argv)) return *status;
-    const std::string folder = vuro::program_folder(argv[0]);
+    const std::string folder = vuro::data_folder(vuro::program_folder(argv[0]));
     std::optional<vuro::SdlHost> host;
     try {
         host.emplace(folder);
