@@ -22,6 +22,7 @@ $game_only || packages+=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils libx11-dev openbox
   clang libclang-rt-14-dev python3
+  desktop-file-utils appstream man-db dpkg-dev lintian
 )
 
 missing=()
@@ -31,7 +32,15 @@ for package in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    # A fresh Debian has no sudo unless the installer was left without a root password.
+    command -v sudo >/dev/null || {
+      echo "These packages are missing: ${missing[*]}" >&2
+      echo "Install them as root (su -c 'apt-get install ...'), or install sudo, then run this again." >&2
+      exit 1
+    }
+    sudo="sudo"
+  fi
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
