@@ -1,5 +1,6 @@
 // The game's command line and where it finds its data: the options that
-// answer and exit, a wrong one refused, and the program's folder.
+// answer and exit, the options for one run, a wrong one refused, and the
+// program's folder.
 #include <filesystem>
 #include <fstream>
 
@@ -17,12 +18,14 @@ struct Answer {
     std::string out, errors;
 };
 
-// Runs the game with `arguments`; no display is needed for what is tested.
-Answer run_game(const std::string& arguments) {
+// Runs the game with `arguments`, its settings in `config` (XDG_CONFIG_HOME);
+// no display is needed for what is tested.
+Answer run_game(const std::string& arguments, const test::TempFolder& config) {
     const test::TempFolder folder;
-    const std::string command = std::string("env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") +
-                                VURO_GAME + " " + arguments + " >" + folder.file("out") + " 2>" +
-                                folder.file("errors") + " </dev/null";
+    const std::string command =
+        "env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + config.path + " " +
+        VURO_GAME + " " + arguments + " >" + folder.file("out") + " 2>" + folder.file("errors") +
+        " </dev/null";
     const int status = std::system(command.c_str());
     const auto text = [&](const char* name) {
         std::ifstream in(folder.file(name));
@@ -31,19 +34,56 @@ Answer run_game(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text("out"), text("errors")};
 }
 
-TEST(CommandLineTest, HelpAndVersionAnswerAndAWrongOptionIsRefused) {
+// Each option alone and with others; `@` in the arguments stands for the
+// test's folder, where keys.txt moves p1_make to Q and bad.txt is not one
+// of the settings' lines. The saved settings move p1_throw to S.
+TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
     struct Case {
         const char* arguments;
         int status;
         const char* out;     // what standard output holds
         const char* errors;  // what standard error holds
     };
-    for (const Case& c :
-         {Case{"--help", 0, "Usage: vurorudeva", ""}, Case{"--version", 0, "vurorudeva 1.", ""},
-          Case{"--frobnicate", 2, "", "vurorudeva: unknown option '--frobnicate'"},
-          Case{"-h", 2, "", "unknown option '-h'"}, Case{"--help --version", 2, "", "too many arguments"}}) {
-        SCOPED_TRACE(c.arguments);
-        const Answer answer = run_game(c.arguments);
+    const test::TempFolder config;
+    std::filesystem::create_directories(config.file("vurorudeva"));
+    std::ofstream(config.file("vurorudeva/settings.ini")) << "[keys]\np1_throw = S\n";
+    std::ofstream(config.file("keys.txt")) << "[display]\nmode = full screen\n[keys]\np1_make = Q\n";
+    std::ofstream(config.file("bad.txt")) << "[keys]\np1_make = Q\np1_up = Q\n";
+    for (const Case& c : {
+             Case{"--help", 0, "Usage: vurorudeva", ""},
+             Case{"--version", 0, "vurorudeva 1.", ""},
+             Case{"--help", 0, "--keys FILE", ""},
+             Case{"--print-keys", 0, "[keys]\n", ""},
+             Case{"--print-keys", 0, "\np1_throw = S\n", ""},
+             Case{"--print-keys", 0, "\np2_make = RO, RIGHT_SHIFT\n", ""},
+             Case{"--fullscreen --scale 3 --print-keys", 0, "\np1_make = Z\n", ""},
+             Case{"--window --scale=fit --fullscreen --scale integer --print-keys", 0, "[keys]", ""},
+             Case{"--keys @/keys.txt --print-keys", 0, "\np1_make = Q\n", ""},
+             Case{"--print-keys --keys=@/keys.txt", 0, "\np1_throw = A\n", ""},
+             Case{"--keys @/bad.txt --print-keys", 0, "\np1_up = D\n",
+                  "bad.txt:3: Q is p1_make's key already"},
+             Case{"--frobnicate", 2, "",
+                  "vurorudeva: unknown option '--frobnicate'\nTry 'vurorudeva --help'."},
+             Case{"-h", 2, "", "unknown option '-h'"},
+             Case{"--fullscreen stray", 2, "", "unexpected argument 'stray'"},
+             Case{"--help --version", 2, "", "too many arguments"},
+             Case{"--print-keys --version", 2, "", "too many arguments"},
+             Case{"--scale", 2, "", "--scale needs a scale: integer, fit or 1 to 8"},
+             Case{"--scale 9 --print-keys", 2, "",
+                  "bad scale '9' for --scale (integer, fit or a whole number 1 to 8)"},
+             Case{"--scale=0", 2, "", "bad scale '0'"},
+             Case{"--scale= --print-keys", 2, "", "--scale needs a scale"},
+             Case{"--scale --window", 2, "", "bad scale '--window'"},
+             Case{"--window=yes", 2, "", "--window takes no value"},
+             Case{"--keys", 2, "", "--keys needs a file"},
+             Case{"--keys @/none.txt --print-keys", 2, "", "cannot read the keys file "},
+             Case{"--keys @ --print-keys", 2, "", "cannot read the keys file "},
+         }) {
+        std::string arguments = c.arguments;
+        if (const std::size_t at = arguments.find('@'); at != std::string::npos)
+            arguments.replace(at, 1, config.path);
+        SCOPED_TRACE(arguments);
+        const Answer answer = run_game(arguments, config);
         EXPECT_EQ(answer.status, c.status);
         EXPECT_NE(answer.out.find(c.out), std::string::npos) << answer.out;
         EXPECT_NE(answer.errors.find(c.errors), std::string::npos) << answer.errors;
@@ -54,6 +94,9 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndAWrongOptionIsRefused) {
             EXPECT_EQ(answer.errors, "");
         }
     }
+    // None of it was saved.
+    std::ifstream saved(config.file("vurorudeva/settings.ini"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "[keys]\np1_throw = S\n");
 }
 
 TEST(ProgramFolderTest, TheFolderOfTheProgramAsItWasStarted) {

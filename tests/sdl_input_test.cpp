@@ -1,5 +1,6 @@
 // The keyboard as the game reads it: which physical keys stand for its key
-// codes, the state of each code and the memory of a press.
+// codes (the game's own, or the player's), the state of each code and the
+// memory of a press.
 #include <set>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ using namespace test;
 
 // ---- The key table ----
 
+// The keys the game had before they could be moved, which the default
+// bindings must keep exactly.
 TEST(SdlKeysTest, EachGameKeyHasItsPhysicalKeys) {
     struct Case {
         int key_code;
@@ -37,24 +40,26 @@ TEST(SdlKeysTest, EachGameKeyHasItsPhysicalKeys) {
         {221, {SDL_SCANCODE_NONUSHASH, SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_APOSTROPHE}},
         {226, {SDL_SCANCODE_INTERNATIONAL1, SDL_SCANCODE_RSHIFT}},
     };
+    const KeyTable keys;
     std::size_t bound = 0;
     for (const Case& c : cases) {
         std::set<SDL_Scancode> found;
-        for (const KeyBinding& binding : key_bindings())
+        for (const KeyBinding& binding : keys.bindings())
             if (binding.key_code == c.key_code) found.insert(binding.scancode);
         EXPECT_EQ(found, c.scancodes) << "key code " << c.key_code;
         bound += found.size();
     }
-    EXPECT_EQ(bound, key_bindings().size()) << "a binding for a key the game does not use";
+    EXPECT_EQ(bound, keys.bindings().size()) << "a binding for a key the game does not use";
 }
 
 TEST(SdlKeysTest, EveryPhysicalKeyMapsBackToItsCodeAndOthersToNone) {
-    for (const KeyBinding& binding : key_bindings())
-        EXPECT_EQ(key_code_for(binding.scancode), binding.key_code) << binding.scancode;
+    const KeyTable keys;
+    for (const KeyBinding& binding : keys.bindings())
+        EXPECT_EQ(keys.key_code_for(binding.scancode), binding.key_code) << binding.scancode;
     // Letters by position, not by label; only the right Shift is a game key.
     for (SDL_Scancode other : {SDL_SCANCODE_B, SDL_SCANCODE_Q, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RETURN,
                                SDL_SCANCODE_EQUALS, SDL_SCANCODE_UNKNOWN})
-        EXPECT_EQ(key_code_for(other), 0) << other;
+        EXPECT_EQ(keys.key_code_for(other), 0) << other;
 }
 
 TEST(SdlKeysTest, F11OrAltEnterGoingDownTogglesFullScreen) {
@@ -119,6 +124,32 @@ TEST_F(SdlInputTest, ACodeWithTwoKeysIsDownWhileEitherIs) {
     EXPECT_TRUE(host.read_key(kRightEnd));
     push_key(SDL_KEYUP, SDL_SCANCODE_INTERNATIONAL1);
     EXPECT_FALSE(host.read_key(kRightEnd));
+}
+
+// Player1's make moved to Q and Space to Enter: the moved keys read as the
+// game's codes with the same memory of presses, and the old keys as nothing.
+TEST(SdlInputReboundTest, AMovedKeyReadsAsItsActionsCode) {
+    KeyBindings bindings = default_key_bindings();
+    bindings[*key_action_named("p1_make")] = {SDL_SCANCODE_Q};
+    bindings[*key_action_named("start_pause")] = {SDL_SCANCODE_RETURN};
+    set_drivers("dummy", "dummy");
+    SdlHost host(".", {}, KeyTable(bindings));
+    TakenEvents taken;
+    tap(SDL_SCANCODE_Q);
+    EXPECT_TRUE(host.read_key(kZ));
+    EXPECT_FALSE(host.read_key(kZ));
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(host.read_key(kSpace));
+    EXPECT_TRUE(host.read_key(kSpace));
+    push_key(SDL_KEYUP, SDL_SCANCODE_RETURN);
+    EXPECT_FALSE(host.read_key(kSpace));
+    tap(SDL_SCANCODE_Z);
+    tap(SDL_SCANCODE_SPACE);
+    EXPECT_FALSE(host.read_key(kZ));
+    EXPECT_FALSE(host.read_key(kSpace));
+    host.pump_events(0);
+    taken.take_all(host);
+    EXPECT_EQ(taken.key_downs, (std::vector<int>{kZ, kSpace})) << "the old keys are no game keys";
 }
 
 TEST_F(SdlInputTest, UnknownCodesNeverReadPressed) {

@@ -50,8 +50,8 @@ SdlHost::SdlLibrary::~SdlLibrary() {
     SDL_Quit();
 }
 
-SdlHost::SdlHost(std::string data_folder, DisplayOptions display)
-    : input_(clock_, [this] { window_.toggle_full_screen(); }),
+SdlHost::SdlHost(std::string data_folder, DisplayOptions display, KeyTable keys)
+    : input_(clock_, std::move(keys), [this] { window_.toggle_full_screen(); }),
       window_(std::move(data_folder), clock_, std::move(display)) {}
 
 // On X11 the clock sleeps on the window's own connection to the X server.

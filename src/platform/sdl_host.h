@@ -21,8 +21,9 @@ namespace vuro {
 class SdlHost : public Host {
 public:
     // Starts SDL; throws StartupFailure when there is no display. The icon
-    // comes from `data_folder`; the window shows as `display` says.
-    explicit SdlHost(std::string data_folder, DisplayOptions display = {});
+    // comes from `data_folder`; the window shows as `display` says, and
+    // `keys` says which physical keys stand for the game's key codes.
+    explicit SdlHost(std::string data_folder, DisplayOptions display = {}, KeyTable keys = KeyTable());
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/sdl_keys.h"
-
 namespace vuro {
 
-SdlInput::SdlInput(const SdlClock& clock, std::function<void()> switch_full_screen)
-    : clock_(clock), switch_full_screen_(std::move(switch_full_screen)) {}
+SdlInput::SdlInput(const SdlClock& clock, KeyTable keys, std::function<void()> switch_full_screen)
+    : clock_(clock), keys_(std::move(keys)), switch_full_screen_(std::move(switch_full_screen)) {}
 
 // Key readings come in bursts of a dozen, all within a millisecond: they
 // share one look, which the game's millisecond clock could not tell from
@@ -59,7 +57,7 @@ void SdlInput::note_key(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     scancode_down_[key.keysym.scancode] = down;
     if (toggles_full_screen(key)) switch_full_screen_();
-    const int key_code = key_code_for(key.keysym.scancode);
+    const int key_code = keys_.key_code_for(key.keysym.scancode);
     if (key_code == 0 || !down) return;
     if (!key.repeat) went_down_[key_code] = true;
     unsent_events_.push_back({WindowEvent::Kind::key_down, key_code});
@@ -78,7 +76,7 @@ void SdlInput::note_pad(const SDL_Event& event) {
 }
 
 bool SdlInput::is_down(int key_code) const {
-    return pads_.hold(key_code) || std::ranges::any_of(key_bindings(), [&](const KeyBinding& binding) {
+    return pads_.hold(key_code) || std::ranges::any_of(keys_.bindings(), [&](const KeyBinding& binding) {
                return binding.key_code == key_code && scancode_down_[binding.scancode];
            });
 }

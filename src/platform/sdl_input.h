@@ -13,15 +13,17 @@
 
 #include "platform/host.h"
 #include "platform/sdl_clock.h"
+#include "platform/sdl_keys.h"
 #include "platform/sdl_pads.h"
 
 namespace vuro {
 
 class SdlInput {
 public:
+    // `keys` says which physical keys stand for which codes;
     // `switch_full_screen` answers the window's own key, F11 or Alt+Enter,
     // the moment it goes down.
-    SdlInput(const SdlClock& clock, std::function<void()> switch_full_screen);
+    SdlInput(const SdlClock& clock, KeyTable keys, std::function<void()> switch_full_screen);
 
     // Lets SDL take the controllers' and the desktop's news into its queue.
     void take_news();
@@ -45,6 +47,7 @@ private:
     bool is_down(int key_code) const;
 
     const SdlClock& clock_;
+    KeyTable keys_;
     std::function<void()> switch_full_screen_;
     GamePads pads_;
     std::uint64_t news_taken_at_ = UINT64_MAX;  // the tick of SDL's last look at the desktop

@@ -1,0 +1,324 @@
+// The player's settings: the file's lines read, each bad one told once with
+// its line number while the rest apply; the file written whole and read
+// back the same; where it lives; and a file that cannot be written.
+#include "platform/settings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/key_names.h"
+#include "platform/settings_file.h"
+#include "test_support.h"
+
+namespace vuro {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t action(std::string_view name) {
+    return key_action_named(name).value();
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// ---- Reading ----
+
+// A file with one bad line among good ones, at line 4 in [display] or at
+// line 7 in [keys]: the line is told once, its setting keeps the default,
+// and the good lines around it apply.
+TEST(SettingsTest, EachBadLineIsToldOnceAndTheRestApplies) {
+    struct Case {
+        const char* display_line;
+        const char* keys_line;
+        int problem_line;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"scale = 9", "", 4, "bad scale '9'"},
+        {"scale = 0", "", 4, "bad scale '0'"},
+        {"scale = big", "", 4,
+         "bad scale 'big' (integer, fit or a whole number 1 to 8); keeping the default"},
+        {"scale = 2.5", "", 4, "bad scale '2.5'"},
+        {"mode = window", "", 4, "mode is set again (first on line 3); this line is ignored"},
+        {"colour = blue", "", 4, "unknown setting 'colour' in [display]; ignored"},
+        {"just some words", "", 4, "not a [section] or name = value: 'just some words'; ignored"},
+        {"[video]", "", 4, "unknown section [video]; its settings are ignored"},
+        {"p1_make = E", "", 4, "unknown setting 'p1_make' in [display]"},
+        {"", "p1_throw = FOO", 7, "unknown key name 'FOO' for p1_throw; keeping the default"},
+        {"", "p1_throw = S, FOO, BAR", 7, "unknown key name 'FOO' for p1_throw"},
+        {"", "p1_throw =", 7, "no key for p1_throw; keeping the default"},
+        {"", "p1_throw = S,", 7, "unknown key name '' for p1_throw"},
+        {"", "p1_throw = F11", 7, "F11 switches full screen and cannot serve p1_throw"},
+        {"", "p1_throw = Q", 7, "Q is p1_make's key already, not p1_throw's; keeping the default"},
+        {"", "quit = S, ESCAPE, Q", 7, "Q is p1_make's key already, not quit's"},
+        {"", "p1_make = E", 7, "p1_make is set again (first on line 6); this line is ignored"},
+        {"", "p2_jump = K", 7, "unknown setting 'p2_jump' in [keys]; ignored"},
+        {"", "p1_throw S", 7, "not a [section] or name = value: 'p1_throw S'"},
+        {"", "[keys", 7, "not a [section] or name = value: '[keys'"},
+    };
+    Settings expected;
+    expected.full_screen = true;
+    expected.keys[action("p1_make")] = {SDL_SCANCODE_Q};
+    for (const Case& c : cases) {
+        const std::string text = std::string("# mine\n[display]\nmode = full screen\n") + c.display_line +
+                                 "\n[keys]\np1_make = Q\n" + c.keys_line + "\n";
+        SCOPED_TRACE(text);
+        const ReadSettings read = parse_settings(text);
+        ASSERT_EQ(read.problems.size(), 1u);
+        EXPECT_EQ(read.problems[0].line, c.problem_line);
+        EXPECT_NE(read.problems[0].message.find(c.told), std::string::npos) << read.problems[0].message;
+        EXPECT_TRUE(same_settings(read.settings, expected)) << settings_text(read.settings);
+    }
+}
+
+TEST(SettingsTest, ASettingBeforeAnySectionIsToldAndIgnored) {
+    const ReadSettings read = parse_settings("scale = 3\n[display]\nscale = 2\n");
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].line, 1);
+    EXPECT_EQ(read.problems[0].message, "'scale' comes before any [section]; ignored");
+    EXPECT_EQ(name_of_scale(read.settings.scale), "2");
+}
+
+// A key taken twice: the later line gives way, and its action's default
+// may in turn take a key back from a line after it.
+TEST(SettingsTest, KeysBoundTwiceGiveWayLineByLine) {
+    const ReadSettings read = parse_settings(
+        "[keys]\n"
+        "p1_throw = Z\n"        // 2: p1_make's Z, which line 3 frees
+        "p1_make = A\n"         // 3: p1_throw's A, which line 2 frees
+        "p1_up = A, W\n"        // 4: A is p1_make's now: p1_up keeps D
+        "p2_up = D, X\n"        // 5: D is p1_up's again: p2_up keeps SEMICOLON
+        "p1_step_left = B\n");  // 6: frees X
+    ASSERT_EQ(read.problems.size(), 2u);
+    EXPECT_EQ(read.problems[0].line, 4);
+    EXPECT_EQ(read.problems[1].line, 5);
+    const KeyBindings& keys = read.settings.keys;
+    EXPECT_EQ(keys[action("p1_throw")], std::vector{SDL_SCANCODE_Z});
+    EXPECT_EQ(keys[action("p1_make")], std::vector{SDL_SCANCODE_A});
+    EXPECT_EQ(keys[action("p1_up")], std::vector{SDL_SCANCODE_D});
+    EXPECT_EQ(keys[action("p2_up")], std::vector{SDL_SCANCODE_SEMICOLON});
+    EXPECT_EQ(keys[action("p1_step_left")], std::vector{SDL_SCANCODE_B});
+}
+
+// What players may write and mean the same: any case, spaces or hyphens in
+// key names, spaces around, CRLF line ends, comments of either kind.
+TEST(SettingsTest, TheWaysOfWritingASettingAllRead) {
+    struct Case {
+        const char* text;
+        bool full_screen;
+        const char* scale;
+        std::vector<SDL_Scancode> p2_make;
+    };
+    const std::vector<SDL_Scancode> right_shift{SDL_SCANCODE_RSHIFT};
+    const std::vector<SDL_Scancode> both{SDL_SCANCODE_INTERNATIONAL1, SDL_SCANCODE_RSHIFT};
+    const Case cases[] = {
+        {"", false, "integer", both},
+        {"[Display]\r\nMode = Full Screen\r\nScale = FIT\r\n", true, "fit", both},
+        {"  [ display ]  \n\tmode=fullscreen\nscale=8\n", true, "8", both},
+        {"[display]\nmode = full_screen\n", true, "integer", both},
+        {"# a comment\n; another\n[keys]\np2_make = Right Shift\n", false, "integer", right_shift},
+        {"[keys]\nP2_MAKE = right-shift\n", false, "integer", right_shift},
+        {"[keys]\np2_make = RIGHT_SHIFT, right shift\n", false, "integer", right_shift},
+        {"[keys]\np2_make = kp_enter , Ro\n",
+         false,
+         "integer",
+         {SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_INTERNATIONAL1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ReadSettings read = parse_settings(c.text);
+        EXPECT_TRUE(read.problems.empty()) << read.problems[0].message;
+        EXPECT_EQ(read.settings.full_screen, c.full_screen);
+        EXPECT_EQ(name_of_scale(read.settings.scale), c.scale);
+        EXPECT_EQ(read.settings.keys[action("p2_make")], c.p2_make);
+    }
+}
+
+TEST(SettingsTest, KeysSwappedOrFreedByAnotherLineAreNoClash) {
+    const ReadSettings read =
+        parse_settings("[keys]\np1_make = A\np1_throw = Z\np1_up = X\np1_step_left = D\n");
+    EXPECT_TRUE(read.problems.empty()) << read.problems[0].message;
+    EXPECT_EQ(read.settings.keys[action("p1_make")], std::vector{SDL_SCANCODE_A});
+    EXPECT_EQ(read.settings.keys[action("p1_throw")], std::vector{SDL_SCANCODE_Z});
+    EXPECT_EQ(read.settings.keys[action("p1_step_left")], std::vector{SDL_SCANCODE_D});
+}
+
+// ---- Writing ----
+
+TEST(SettingsTest, TheWrittenFileReadsBackTheSameAndExplainsEverySetting) {
+    Settings changed;
+    changed.full_screen = true;
+    changed.scale = {ScaleChoice::Mode::fixed, 5};
+    changed.keys[action("p1_make")] = {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_NONUSBACKSLASH};
+    changed.keys[action("start_pause")] = {SDL_SCANCODE_RETURN};
+    changed.keys[action("p2_throw")] = {SDL_SCANCODE_SPACE};
+    for (const Settings& settings : {Settings{}, changed}) {
+        const std::string text = settings_text(settings);
+        SCOPED_TRACE(text);
+        const ReadSettings read = parse_settings(text);
+        EXPECT_TRUE(read.problems.empty()) << read.problems[0].message;
+        EXPECT_TRUE(same_settings(read.settings, settings));
+        for (const KeyAction& key_action : key_actions())
+            EXPECT_NE(text.find("\n" + std::string(key_action.name) + " = "), std::string::npos);
+    }
+    EXPECT_NE(settings_text(changed).find("\nmode = full screen\n"), std::string::npos);
+    EXPECT_NE(settings_text(Settings{}).find("\nmode = window\n"), std::string::npos);
+    EXPECT_NE(settings_text(Settings{}).find("\nscale = integer\n"), std::string::npos);
+    EXPECT_NE(settings_text(Settings{}).find("\np2_make = RO, RIGHT_SHIFT\n"), std::string::npos);
+}
+
+TEST(SettingsTest, EveryScaleReadsBackTheSame) {
+    for (const char* name : {"integer", "fit", "1", "2", "3", "4", "5", "6", "7", "8"}) {
+        Settings settings;
+        settings.scale = scale_named(name).value();
+        EXPECT_EQ(name_of_scale(parse_settings(settings_text(settings)).settings.scale), name);
+    }
+}
+
+// Every named key, written and read back, is the same key; no two keys share
+// a name and F11, the window's own, has none.
+TEST(SettingsTest, EveryKeyNameReadsBackAsItsKey) {
+    std::set<SDL_Scancode> keys;
+    std::set<std::string_view> names;
+    for (const KeyName& key : key_names()) {
+        EXPECT_TRUE(keys.insert(key.scancode).second) << key.name;
+        EXPECT_TRUE(names.insert(key.name).second) << key.name;
+        EXPECT_EQ(key_named(key.name), key.scancode) << key.name;
+        EXPECT_EQ(name_of_key(key.scancode), key.name);
+    }
+    EXPECT_FALSE(key_named("F11"));
+    // The game's own keys all have names, so the defaults can be written.
+    for (const KeyAction& key_action : key_actions())
+        for (const SDL_Scancode key : key_action.default_keys) EXPECT_FALSE(name_of_key(key).empty()) << key;
+}
+
+// ---- The file ----
+
+TEST(SettingsPathTest, ThePlaceFollowsXdgConfigHomeOrHome) {
+    struct Case {
+        const char* xdg_config_home;
+        const char* home;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/u", "/cfg/vurorudeva/settings.ini"},
+        {"/cfg/", "/home/u", "/cfg/vurorudeva/settings.ini"},
+        {nullptr, "/home/u", "/home/u/.config/vurorudeva/settings.ini"},
+        {"", "/home/u", "/home/u/.config/vurorudeva/settings.ini"},
+        {"cfg", "/home/u", "/home/u/.config/vurorudeva/settings.ini"},  // not absolute
+        {"/cfg", nullptr, "/cfg/vurorudeva/settings.ini"},
+        {nullptr, nullptr, std::nullopt},
+        {"", "", std::nullopt},
+        {"cfg", "home/u", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg_config_home ? c.xdg_config_home : "(unset)") + " " +
+                     (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(settings_path(c.xdg_config_home, c.home), c.path);
+    }
+}
+
+struct SettingsFileTest : ::testing::Test {
+    SavedSettings saved_settings() {
+        return SavedSettings(path, [this](const std::string& line) { told.push_back(line); });
+    }
+    test::TempFolder folder;
+    std::string path = folder.file("vurorudeva/settings.ini");
+    std::vector<std::string> told;
+};
+
+TEST_F(SettingsFileTest, TheFileComesOnlyWithAChangeAndKeepsIt) {
+    SavedSettings saved = saved_settings();
+    EXPECT_FALSE(saved.settings().full_screen);
+    saved.remember_full_screen(false);  // no change
+    EXPECT_FALSE(fs::exists(folder.file("vurorudeva")));
+    saved.remember_full_screen(true);
+    EXPECT_EQ(file_text(path), settings_text(saved.settings()));
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_TRUE(saved_settings().settings().full_screen);
+    saved.remember_full_screen(false);
+    EXPECT_FALSE(saved_settings().settings().full_screen);
+    EXPECT_TRUE(told.empty()) << told[0];
+}
+
+// The player's lines that do not read are told at the start with the file's
+// name and their line numbers, and dropped when the file is written again.
+TEST_F(SettingsFileTest, BadLinesAreToldWithTheFileAndLine) {
+    fs::create_directories(folder.file("vurorudeva"));
+    std::ofstream(path) << "[keys]\np1_make = Q\np1_throw = FOO\n";
+    SavedSettings saved = saved_settings();
+    EXPECT_EQ(told, std::vector<std::string>{path +
+                                             ":3: unknown key name 'FOO' for p1_throw; keeping the default"});
+    EXPECT_EQ(saved.settings().keys[action("p1_make")], std::vector{SDL_SCANCODE_Q});
+    saved.remember_full_screen(true);
+    EXPECT_TRUE(parse_settings(file_text(path)).problems.empty());
+    EXPECT_EQ(parse_settings(file_text(path)).settings.keys[action("p1_make")], std::vector{SDL_SCANCODE_Q});
+}
+
+TEST_F(SettingsFileTest, AnUnreadableFileIsToldInOneLineAndGivesTheDefaults) {
+    fs::create_directories(path);  // a folder where the file should be
+    EXPECT_TRUE(same_settings(saved_settings().settings(), Settings{}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("cannot read " + path), std::string::npos) << told[0];
+}
+
+// Whatever stops the writing, the game is told once, goes on, and the old
+// file, where there is one, stays whole. Permissions do not stop root, so
+// the read-only folder is tried only for others.
+TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndTheOldOneStays) {
+    const std::string old_text = "[display]\nscale = 3\n";
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;  // after the old file is in place
+        const char* told;
+    };
+    const std::string config = folder.file("vurorudeva");
+    const Case cases[] = {
+        {"a folder in the temporary file's place", [&] { fs::create_directories(path + ".new"); },
+         "cannot write"},
+        {"a read-only folder",
+         [&] { fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec); }, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "a read-only folder" && geteuid() == 0) continue;
+        fs::remove_all(config);
+        fs::create_directories(config);
+        std::ofstream(path) << old_text;
+        c.spoil();
+        told.clear();
+        SavedSettings saved = saved_settings();
+        saved.remember_full_screen(true);
+        saved.remember_full_screen(false);
+        saved.remember_full_screen(true);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+        EXPECT_EQ(file_text(path), old_text);
+        fs::permissions(config, fs::perms::owner_all);
+    }
+}
+
+TEST_F(SettingsFileTest, NoPlaceForTheFolderIsToldOnce) {
+    std::ofstream(folder.file("vurorudeva")) << "a file where the folder should be\n";
+    SavedSettings saved = saved_settings();
+    saved.remember_full_screen(true);
+    SavedSettings nowhere(std::nullopt, [this](const std::string& line) { told.push_back(line); });
+    nowhere.remember_full_screen(true);
+    nowhere.remember_full_screen(false);
+    nowhere.remember_full_screen(true);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("cannot make the folder " + folder.file("vurorudeva")), std::string::npos)
+        << told[0];
+    EXPECT_NE(told[1].find("neither XDG_CONFIG_HOME nor HOME"), std::string::npos) << told[1];
+}
+
+}  // namespace
+}  // namespace vuro
