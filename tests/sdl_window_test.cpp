@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,6 +23,22 @@ namespace {
 using namespace test;
 
 struct SdlWindowTest : SdlHostFixture {};
+
+// The host as SdlHostFixture has it, its window fitting the picture to its size.
+struct FitWindowTest : ::testing::Test {
+    static SdlHost make_host() {
+        set_drivers("dummy", "dummy");
+        DisplayOptions fit;
+        fit.scale.mode = ScaleChoice::Mode::fit;
+        return SdlHost(".", fit);
+    }
+    void pump() {
+        host.pump_events(0);
+        taken.take_all(host);
+    }
+    SdlHost host = make_host();
+    TakenEvents taken;
+};
 
 // The colour of one pixel of the window (four bytes each).
 Colour window_pixel(SDL_Surface* surface, int x, int y) {
@@ -205,7 +222,8 @@ std::vector<std::uint8_t> window_pixels(const SDL_Surface* surface) {
 }
 
 // The desktop uncovers the window, which paints it whole again.
-void uncover_window(SdlHostFixture& fixture) {
+template <typename Fixture>
+void uncover_window(Fixture& fixture) {
     SDL_Event exposed{};
     exposed.type = SDL_WINDOWEVENT;
     exposed.window.windowID = 1;
@@ -217,7 +235,9 @@ void uncover_window(SdlHostFixture& fixture) {
 // A screen drawn on in steps, each shown by a refresh or a pump as the game
 // does, looks in the window just as the whole picture painted afresh: no
 // step left a pixel behind, in the window or in full screen.
-TEST_F(SdlWindowTest, RefreshesOfWhatWasDrawnAddUpToTheWholePicture) {
+template <typename Fixture>
+void expect_refreshes_to_add_up(Fixture& fixture) {
+    SdlHost& host = fixture.host;
     Surface screen{fonts()};
     screen.set_size(512, 424);
     host.show_window(screen.image());
@@ -248,7 +268,7 @@ TEST_F(SdlWindowTest, RefreshesOfWhatWasDrawnAddUpToTheWholePicture) {
     for (const bool full_screen : {false, true}) {
         if (full_screen) {
             push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
-            pump();
+            fixture.pump();
             screen.Cls();
             screen.Refresh();
         }
@@ -257,14 +277,22 @@ TEST_F(SdlWindowTest, RefreshesOfWhatWasDrawnAddUpToTheWholePicture) {
             if (i % 2 == 0)
                 screen.Refresh();
             else
-                pump();
+                fixture.pump();
         }
         SDL_Surface* surface = window_surface();
         ASSERT_NE(surface, nullptr);
         const std::vector<std::uint8_t> refreshed = window_pixels(surface);
-        uncover_window(*this);
+        uncover_window(fixture);
         EXPECT_TRUE(window_pixels(surface) == refreshed) << (full_screen ? "full screen" : "in the window");
     }
+}
+
+TEST_F(SdlWindowTest, RefreshesOfWhatWasDrawnAddUpToTheWholePicture) {
+    expect_refreshes_to_add_up(*this);
+}
+
+TEST_F(FitWindowTest, RefreshesOfWhatWasDrawnAddUpToTheWholePicture) {
+    expect_refreshes_to_add_up(*this);
 }
 
 // Every window pixel of the game pixel's block shows its colour.
@@ -285,6 +313,8 @@ TEST_F(SdlWindowTest, TheWindowOpensAtTheLargestScaleTheDisplayHolds) {
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->w, 3 * kClientWidth);
     EXPECT_EQ(surface->h, 3 * kClientHeight);
+    EXPECT_EQ(SDL_GetWindowFlags(SDL_GetWindowFromID(1)) & SDL_WINDOW_RESIZABLE, 0u)
+        << "the scale is its own";
     for (const Point& point : kPointsAtLeft8)
         expect_block(surface, 3, point.x, point.y, point.colour, "client");
 }
@@ -345,6 +375,68 @@ TEST_F(SdlWindowTest, F11AndAltEnterSwitchToFullScreenAndBackUnheardByTheGame) {
             << "windowed " << point.x << "," << point.y;
     }
     EXPECT_TRUE(taken.key_downs.empty());
+}
+
+// The window as the picture fitted into a surface of its size, black around.
+std::vector<std::uint8_t> fitted_picture(const SDL_Surface* window, const Image& picture, FitPlacement at) {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32, window->format->format), SDL_FreeSurface);
+    SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    FitPainter().paint(picture, at, *surface);
+    return window_pixels(surface.get());
+}
+
+Image client_area_of(const Image& screen) {
+    Image client(kClientWidth, kClientHeight);
+    paint_client_area(screen, kScreenRestLeft, client);
+    return client;
+}
+
+TEST_F(FitWindowTest, TheWindowOpensAsLargeAsTheDisplayHoldsAndThePictureFollowsItsSize) {
+    SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,1366,768");
+    const Image screen = marked_screen();
+    host.show_window(screen);
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+    const Image client = client_area_of(screen);
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, 844);
+    EXPECT_EQ(surface->h, 704);
+    EXPECT_TRUE(window_pixels(surface) == fitted_picture(surface, client, {{844, 704}, 0, 0}));
+
+    // The player makes it wider: the picture keeps its aspect, centred.
+    SDL_SetWindowSize(window, 1000, 800);
+    pump();
+    surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 1000);
+    EXPECT_TRUE(window_pixels(surface) == fitted_picture(surface, client, {{959, 800}, 20, 0}));
+}
+
+// The dummy display is 1024 x 768: the screen alone 768 pixels high.
+TEST_F(FitWindowTest, FullScreenShowsTheScreenAloneAsHighAsTheDisplayAndShakesByAGamePixel) {
+    Image screen = marked_screen();
+    host.show_window(screen);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+    pump();
+    SDL_Surface* surface = window_surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 1024);
+    const Colour black = rgb(0, 0, 0);
+    // 927 pixels wide: 512 x 768 / 424, rounded.
+    const Point corners[] = {
+        {48, 0, rgb(255, 0, 0)},      {974, 0, rgb(0, 255, 0)}, {48, 767, rgb(0, 0, 255)},
+        {974, 767, rgb(255, 255, 0)}, {47, 0, black},           {975, 767, black}};
+    for (const Point& point : corners)
+        EXPECT_EQ(window_pixel(surface, point.x, point.y), point.colour) << point.x << "," << point.y;
+    const std::vector<std::uint8_t> unshaken = fitted_picture(surface, screen, {{927, 768}, 48, 0});
+    EXPECT_TRUE(window_pixels(surface) == unshaken);
+    // A game pixel is 1.8 window pixels wide: the shake moves it 2.
+    host.set_screen_left(9);
+    EXPECT_TRUE(window_pixels(surface) == fitted_picture(surface, screen, {{927, 768}, 50, 0})) << "shaken";
+    host.set_screen_left(8);
+    EXPECT_TRUE(window_pixels(surface) == unshaken) << "back";
 }
 
 }  // namespace

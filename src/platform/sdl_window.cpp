@@ -45,10 +45,13 @@ void SdlWindow::log_presents(const std::string& path) {
     if (!present_log_) std::fprintf(stderr, "Vurorudeva Rov!!: cannot write %s\n", path.c_str());
 }
 
+// A fitted picture follows the window's size, so the player may change it;
+// a whole-number scale keeps the window at its own.
 void SdlWindow::show(const Image& screen) {
+    const Uint32 resizable = fits() ? SDL_WINDOW_RESIZABLE : 0;
     window_.reset(
         checked(SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth,
-                                 kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI),
+                                 kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | resizable),
                 "no window"));
     fit_to_display();
     set_icon();
@@ -64,9 +67,14 @@ int SdlWindow::x_connection() const {
     return window_ ? x_connection_of(window_.get()) : -1;
 }
 
+bool SdlWindow::fits() const {
+    return options_.scale.mode == ScaleChoice::Mode::fit;
+}
+
 // The window grows by the largest whole-number scale at which it still fits
-// the display's usable area, counted in physical pixels: on a high-DPI
-// display a window of the client area's size in points has more pixels.
+// the display's usable area, or with fit as large as that area holds,
+// counted in physical pixels: on a high-DPI display a window of the client
+// area's size in points has more pixels.
 void SdlWindow::fit_to_display() {
     SDL_Window* window = window_.get();
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
@@ -76,20 +84,24 @@ void SdlWindow::fit_to_display() {
     int pixel_height = 0;
     SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
     const int pixels_per_point = std::max(1, pixel_width / kClientWidth);
-    const int scale =
-        chosen_window_scale({usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
-    const auto points = [&](int pixels) {
-        return (pixels * scale + pixels_per_point - 1) / pixels_per_point;
-    };
+    const Size size =
+        chosen_window_size({usable.w * pixels_per_point, usable.h * pixels_per_point}, pixels_per_point);
+    const auto points = [&](int pixels) { return (pixels + pixels_per_point - 1) / pixels_per_point; };
     const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
-    place(window, {centred, centred, points(kClientWidth), points(kClientHeight)});
+    // A fitted window may shrink down to the client area's own size.
+    if (fits()) SDL_SetWindowMinimumSize(window, points(kClientWidth), points(kClientHeight));
+    place(window, {centred, centred, points(size.width), points(size.height)});
 }
 
 // A whole number the player chose stands even where the window then does
 // not fit the display: the player asked for it.
-int SdlWindow::chosen_window_scale(Size usable, int pixels_per_point) const {
-    if (options_.scale.mode == ScaleChoice::Mode::fixed) return options_.scale.factor;
-    return window_scale({kClientWidth, kClientHeight}, usable, pixels_per_point);
+Size SdlWindow::chosen_window_size(Size usable, int pixels_per_point) const {
+    const Size client{kClientWidth, kClientHeight};
+    if (fits()) return fit_window_size(client, usable, pixels_per_point);
+    const int scale = options_.scale.mode == ScaleChoice::Mode::fixed
+                          ? options_.scale.factor
+                          : window_scale(client, usable, pixels_per_point);
+    return {client.width * scale, client.height * scale};
 }
 
 // A missing icon leaves the window with the desktop's default one.
@@ -217,23 +229,40 @@ SDL_Rect SdlWindow::update_client_area(bool whole_picture) {
 
 // The client area's `part`, blown up.
 SDL_Rect SdlWindow::paint_window(SDL_Surface& surface, SDL_Rect part) {
-    return painter_.paint(client_, centred({kClientWidth, kClientHeight}, {surface.w, surface.h}), surface,
-                          part);
+    const Size client{kClientWidth, kClientHeight};
+    const Size area{surface.w, surface.h};
+    if (fits()) return fit_painter_.paint(client_, fitted(client, area), surface, part);
+    return painter_.paint(client_, centred(client, area), surface, part);
 }
 
 // The screen's `part` alone, black around the screen. The shake moves it one
 // game pixel right; the game pixel's width beside it on either side turns
 // black, so nothing is left behind where it stood.
 SDL_Rect SdlWindow::paint_full_screen(SDL_Surface& surface, SDL_Rect part) {
-    Placement at = full_screen_placement({screen_->width, screen_->height}, {surface.w, surface.h});
-    at.left += (screen_left_ - kScreenRestLeft) * at.scale;
-    const SDL_Rect screen = painter_.paint(*screen_, at, surface, part);
+    const Size screen_size{screen_->width, screen_->height};
+    const Size area{surface.w, surface.h};
+    const int shake = screen_left_ - kScreenRestLeft;
+    if (fits()) {
+        FitPlacement at = full_screen_fit(screen_size, area);
+        const int game_pixel = fit_game_pixel(at.size.width, screen_->width);
+        at.left += shake * game_pixel;
+        return with_black_sides(surface, fit_painter_.paint(*screen_, at, surface, part), part, game_pixel);
+    }
+    Placement at = full_screen_placement(screen_size, area);
+    at.left += shake * at.scale;
+    return with_black_sides(surface, painter_.paint(*screen_, at, surface, part), part, at.scale);
+}
+
+// The screen as painted, with a game pixel's width turned black on either
+// side when the whole width of the screen was.
+SDL_Rect SdlWindow::with_black_sides(SDL_Surface& surface, SDL_Rect screen, SDL_Rect part,
+                                     int game_pixel) const {
     // Beside a part narrower than the screen lies more of the screen.
     if (SDL_RectEmpty(&screen) || part.w < screen_->width) return screen;
-    const SDL_Rect beside[] = {{screen.x - at.scale, screen.y, at.scale, screen.h},
-                               {screen.x + screen.w, screen.y, at.scale, screen.h}};
+    const SDL_Rect beside[] = {{screen.x - game_pixel, screen.y, game_pixel, screen.h},
+                               {screen.x + screen.w, screen.y, game_pixel, screen.h}};
     SDL_FillRects(&surface, beside, 2, black_in(surface));
-    const SDL_Rect with_sides{screen.x - at.scale, screen.y, screen.w + 2 * at.scale, screen.h};
+    const SDL_Rect with_sides{screen.x - game_pixel, screen.y, screen.w + 2 * game_pixel, screen.h};
     const SDL_Rect whole_surface{0, 0, surface.w, surface.h};
     SDL_Rect painted{};
     SDL_IntersectRect(&with_sides, &whole_surface, &painted);

@@ -1,6 +1,7 @@
 // The game's window: the grey client area with the game screen sunk into
-// it, at the largest whole-number scale the display holds, or the screen
-// alone in full screen; its icon, its refreshes and the log of them.
+// it, at the largest whole-number scale the display holds (or the player's
+// own, or as large as the window with fit), or the screen alone in full
+// screen; its icon, its refreshes and the log of them.
 #pragma once
 
 #include <fstream>
@@ -73,8 +74,9 @@ private:
         }
     };
 
+    bool fits() const;
     void fit_to_display();
-    int chosen_window_scale(Size usable, int pixels_per_point) const;
+    Size chosen_window_size(Size usable, int pixels_per_point) const;
     void set_icon();
     bool is_full_screen() const;
     void switch_full_screen(bool full);
@@ -83,6 +85,7 @@ private:
     SDL_Rect update_client_area(bool whole_picture);
     SDL_Rect paint_window(SDL_Surface& surface, SDL_Rect part);
     SDL_Rect paint_full_screen(SDL_Surface& surface, SDL_Rect part);
+    SDL_Rect with_black_sides(SDL_Surface& surface, SDL_Rect screen, SDL_Rect part, int game_pixel) const;
     void log_present();
 
     std::string data_folder_;
@@ -98,6 +101,7 @@ private:
     // window it is painted here first, then blown up into the window's surface.
     Image client_{kClientWidth, kClientHeight};
     ScaledPainter painter_;
+    FitPainter fit_painter_;  // with fit
     // The whole window is painted and sent at the next refresh, black
     // around the picture: its surface is new, or it was resized or uncovered.
     bool whole_window_due_ = true;
