@@ -1,5 +1,6 @@
 # Starts an Xvfb of our own on a free display and points DISPLAY at it, with
-# SDL's sound on its dummy driver; sets xvfb_pid for the caller's cleanup.
+# SDL's sound on its dummy driver and the game's settings in a folder of its
+# own; sets xvfb_pid for the caller's cleanup.
 # Sourced by the real-window test and bench/window_figures.sh. The server
 # stays up between clients: a reset as the last one leaves would refuse the next.
 #
@@ -11,4 +12,9 @@ start_own_display() {
   read -r -t 10 display <&3 || fail "Xvfb did not start"
   export DISPLAY=":$display"
   export SDL_AUDIODRIVER=dummy
+  # The game's settings start afresh on each display, never the tester's
+  # own: a folder of this display's, which no other running test shares.
+  export XDG_CONFIG_HOME="${TMPDIR:-/tmp}/vurorudeva-display-$display-config"
+  rm -rf "$XDG_CONFIG_HOME"
+  mkdir -p "$XDG_CONFIG_HOME"
 }
