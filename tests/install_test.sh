@@ -4,12 +4,16 @@
 # page pass their checkers, and the installed program, started from another
 # folder with no data beside it, finds its data under its prefix: it reaches
 # the title in a real window and ends cleanly on a close request. Then the
-# Debian package: its dependencies found, and lintian with no error or warning.
+# Debian package: its dependencies found, and lintian with no error or warning
+# (left out with --no-package, as for a build under the sanitizers, which is
+# no build to package).
 #
-#   install_test.sh BUILD_DIR X_WINDOW_TOOL
+#   install_test.sh BUILD_DIR X_WINDOW_TOOL [--no-package]
 set -euo pipefail
 build=$(readlink -f "$1")
 tool=$(readlink -f "$2")
+package=true
+[ "${3:-}" = --no-package ] && package=false
 tests=$(dirname "$(readlink -f "$0")")
 id=io.github.vurorudeva.Vurorudeva
 
@@ -100,6 +104,7 @@ game_pid=
 echo "PASS: the installed game found its data, showed the title and closed cleanly"
 
 # ---- The Debian package ----
+$package || exit 0
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   fail "cpack: $(tail -n 20 "$work/cpack.log")"
 deb=$work/package/vurorudeva_$("$root/games/vurorudeva" --version | cut -d' ' -f2)_$(dpkg --print-architecture).deb
