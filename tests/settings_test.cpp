@@ -109,7 +109,8 @@ TEST(SettingsTest, KeysBoundTwiceGiveWayLineByLine) {
 }
 
 // What players may write and mean the same: any case, spaces or hyphens in
-// key names, spaces around, CRLF line ends, comments of either kind.
+// key names, spaces around, CRLF line ends and a byte-order mark from a
+// Windows editor, comments of either kind.
 TEST(SettingsTest, TheWaysOfWritingASettingAllRead) {
     struct Case {
         const char* text;
@@ -121,7 +122,7 @@ TEST(SettingsTest, TheWaysOfWritingASettingAllRead) {
     const std::vector<SDL_Scancode> both{SDL_SCANCODE_INTERNATIONAL1, SDL_SCANCODE_RSHIFT};
     const Case cases[] = {
         {"", false, "integer", both},
-        {"[Display]\r\nMode = Full Screen\r\nScale = FIT\r\n", true, "fit", both},
+        {"\xEF\xBB\xBF[Display]\r\nMode = Full Screen\r\nScale = FIT\r\n", true, "fit", both},
         {"  [ display ]  \n\tmode=fullscreen\nscale=8\n", true, "8", both},
         {"[display]\nmode = full_screen\n", true, "integer", both},
         {"# a comment\n; another\n[keys]\np2_make = Right Shift\n", false, "integer", right_shift},

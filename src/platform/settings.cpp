@@ -12,6 +12,8 @@ namespace vuro {
 namespace {
 
 constexpr int kLargestScale = 8;
+// What some editors put at the start of a UTF-8 file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -53,9 +55,9 @@ KeyList key_list(std::string_view value, std::string_view action) {
     while (true) {
         const std::size_t comma = value.find(',');
         const std::string_view name = trimmed(value.substr(0, comma));
-        const std::optional<SDL_Scancode> key = key_named(name);
         if (normal_key_name(name) == "F11")
             return {{}, "F11 switches full screen and cannot serve " + std::string(action) + keeping};
+        const std::optional<SDL_Scancode> key = key_named(name);
         if (!key) return {{}, "unknown key name " + quoted(name) + " for " + std::string(action) + keeping};
         if (std::ranges::find(list.keys, *key) == list.keys.end()) list.keys.push_back(*key);
         if (comma == std::string_view::npos) return list;
@@ -66,6 +68,7 @@ KeyList key_list(std::string_view value, std::string_view action) {
 class Parser {
 public:
     ReadSettings read(std::string_view text) {
+        if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
         for (int number = 1; !text.empty(); ++number) {
             const std::size_t end = text.find('\n');
             take_line(number, trimmed(text.substr(0, end)));
