@@ -118,18 +118,20 @@ TEST(ProgramFolderTest, TheFolderOfTheProgramAsItWasStarted) {
 // finds it under its prefix, by the path from its folder to the data folder.
 TEST(ProgramFolderTest, DataBesideTheProgramElseUnderThePrefix) {
     const test::TempFolder prefix;
-    const std::string build = prefix.file("build"), games = prefix.file("games");
-    std::filesystem::create_directories(build);
-    std::filesystem::create_directories(games + "/tundra.bmp");  // a folder is no sprite sheet
+    const std::string build = prefix.file("build"), games = prefix.file("games"),
+                      damaged = prefix.file("damaged"), installed = prefix.file("share/games/vurorudeva");
+    for (const std::string& folder : {build, games, installed}) std::filesystem::create_directories(folder);
     std::ofstream(build + "/tundra.bmp") << "BM";
+    std::filesystem::create_directories(damaged + "/tundra.bmp");  // a build tree all the same
     struct Case {
         std::string program_folder, installed_data_path, data_folder;
     };
     for (const Case& c : {Case{build, "../share/games/vurorudeva", build},
-                          Case{games, "../share/games/vurorudeva", prefix.file("share/games/vurorudeva")},
-                          Case{games, "../share/games/vurorudeva/", prefix.file("share/games/vurorudeva")},
-                          Case{"/", "../share/games/vurorudeva", "/share/games/vurorudeva"},
-                          Case{games, "data", games + "/data"}}) {
+                          Case{damaged, "../share/games/vurorudeva", damaged},
+                          Case{games, "../share/games/vurorudeva", installed},
+                          Case{games, "../share/games/vurorudeva/", installed},
+                          // Neither: the message about the missing sheet names the program's folder.
+                          Case{games, "../share/games/nowhere", games}, Case{games, "data", games}}) {
         SCOPED_TRACE(c.program_folder + " + " + c.installed_data_path);
         EXPECT_EQ(data_folder(c.program_folder, c.installed_data_path), c.data_folder);
     }

@@ -48,14 +48,20 @@ std::string data_folder(std::string_view program_folder) {
     return data_folder(program_folder, VURO_INSTALLED_DATA_PATH);
 }
 
-// The sprite sheet tells a data folder: the game cannot start without it.
-// The installed folder's path is tidied ("/usr/games/../share/games/…" to
-// "/usr/share/games/…") so that a message about a missing file names it plainly.
+// The sprite sheet beside the program tells a build tree, even a damaged
+// one; without it, the installed folder where there is one. Otherwise the
+// program's own folder still, so that the message about the missing sheet
+// names the file beside the program. The installed folder's path is tidied
+// ("/usr/games/../share/games/…" to "/usr/share/games/…") so that a message
+// about one of its files names it plainly.
 std::string data_folder(std::string_view program_folder, std::string_view installed_data_path) {
     const std::filesystem::path beside(program_folder);
+    const std::filesystem::path installed = (beside / installed_data_path).lexically_normal();
     std::error_code error;
-    if (std::filesystem::is_regular_file(beside / "tundra.bmp", error)) return std::string(program_folder);
-    return without_trailing_separator((beside / installed_data_path).lexically_normal().string());
+    if (std::filesystem::exists(beside / "tundra.bmp", error) ||
+        !std::filesystem::is_directory(installed, error))
+        return std::string(program_folder);
+    return without_trailing_separator(installed.string());
 }
 
 }  // namespace vuro

@@ -22,7 +22,7 @@ std::string folder_of_program(std::string_view argv0, std::string_view search_pa
 // that folder itself when it holds the sprite sheet (a build tree), else the
 // installed data folder, reached from the installed program's folder by the
 // path the build was configured with (relative, so an installed game works
-// at any prefix).
+// at any prefix), when that folder exists; else the program's folder.
 std::string data_folder(std::string_view program_folder);
 
 // The same, with the path from the installed program's folder to the
