@@ -149,11 +149,18 @@ void BM_StartUpAsAProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpAsAProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// Refreshes of the real window in which every row, or one dot, changed.
-template <bool every_row>
+// Refreshes of the real window in which every row, or one dot, changed: at
+// the whole-number scale the display holds, or with fit in full screen, the
+// screen alone as large as the display allows.
+template <bool every_row, bool fit_full_screen = false>
 void BM_Refresh(benchmark::State& state) {
     in_a_window(state, [&] {
-        SdlHost host(VURO_DATA_DIR);
+        DisplayOptions display;
+        if constexpr (fit_full_screen) {
+            display.full_screen = true;
+            display.scale.mode = ScaleChoice::Mode::fit;
+        }
+        SdlHost host(VURO_DATA_DIR, display);
         Image screen(512, 424);
         Image other(512, 424);
         std::ranges::fill(other.pixels, rgb(255, 255, 255));
@@ -176,6 +183,8 @@ void BM_Refresh(benchmark::State& state) {
 }
 BENCHMARK(BM_Refresh<true>)->Name("BM_Refresh")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Refresh<false>)->Name("BM_RefreshOneDot")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Refresh<true, true>)->Name("BM_RefreshFitFullScreen")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Refresh<false, true>)->Name("BM_RefreshOneDotFitFullScreen")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vuro

@@ -9,14 +9,17 @@
 # The game writes the moment of every refresh of its window to the file in
 # VURO_FRAME_LOG; the frame periods are the gaps between those moments.
 #
-#   bench/window_figures.sh GAME [SCREEN] [ROUND_SECONDS]
+#   bench/window_figures.sh GAME [SCREEN] [ROUND_SECONDS] [GAME_OPTION...]
 #
 # SCREEN is Xvfb's, 1024x768 by default (the window opens at 1x; 2560x1440
-# opens it at 3x). ROUND_SECONDS is 60 by default.
+# opens it at 3x). ROUND_SECONDS is 60 by default. The GAME_OPTIONs go to
+# the game: `--scale fit --fullscreen` measures the fitted full screen.
 set -euo pipefail
 game=$1
 screen=${2:-1024x768}
 round_seconds=${3:-60}
+shift $(($# < 3 ? $# : 3))
+game_options=("$@")
 title_seconds=20
 
 fail() {
@@ -35,7 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-VURO_FRAME_LOG="$work/presents" "$game" &
+VURO_FRAME_LOG="$work/presents" "$game" "${game_options[@]}" &
 game_pid=$!
 window=$(timeout 10 xdotool search --sync --name 'Vurorudeva Rov!!' | head -n 1) || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT
@@ -85,7 +88,11 @@ read -r mean p99 shortest longest < <(awk '
     printf "%.2f %.2f %.2f %.2f\n", sum / NR, p99, period[1], period[NR]
   }' "$work/periods")
 
-echo "screen ${screen}: window ${WIDTH}x${HEIGHT} (scale $((WIDTH / 532)))"
+if [ ${#game_options[@]} -eq 0 ]; then
+  echo "screen ${screen}: window ${WIDTH}x${HEIGHT} (scale $((WIDTH / 532)))"
+else
+  echo "screen ${screen}: window ${WIDTH}x${HEIGHT} with ${game_options[*]}"
+fi
 echo "title screen: ${title_cpu}% of one core over ${title_seconds} s"
 echo "round: ${round_cpu}% of one core over ${round_seconds} s"
 echo "frames: ${frames} periods, mean ${mean} ms, 99th percentile ${p99} ms, shortest ${shortest} ms, longest ${longest} ms"

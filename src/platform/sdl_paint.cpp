@@ -68,6 +68,17 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t share) {
     return even | odd;
 }
 
+// Two lines of one-byte channels mixed byte by byte, as blend() mixes two
+// pixels, in a loop the compiler does many bytes at a time.
+void blend_bytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, std::uint32_t share,
+                 std::size_t count, std::uint8_t* __restrict to) {
+    const auto share_of_a = static_cast<std::uint16_t>(share);
+    const auto share_of_b = static_cast<std::uint16_t>(kWhole - share);
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] =
+            static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * share_of_a + b[i] * share_of_b) >> 8);
+}
+
 // Surfaces of four bytes a pixel with one byte for each channel are blended
 // in their own format; any other in the game's, converted line by line.
 bool blends_in_own_format(const SDL_PixelFormat& format) {
@@ -219,7 +230,9 @@ void FitPainter::paint_line(Tap tap, Span columns, std::uint32_t* line) {
         return;
     }
     const std::uint32_t* lower = drawn_row(tap.second, columns);
-    for (int i = 0; i < columns.count(); ++i) line[i] = blend(upper[i], lower[i], tap.share);
+    blend_bytes(reinterpret_cast<const std::uint8_t*>(upper), reinterpret_cast<const std::uint8_t*>(lower),
+                tap.share, static_cast<std::size_t>(columns.count()) * 4,
+                reinterpret_cast<std::uint8_t*>(line));
 }
 
 }  // namespace vuro
