@@ -43,12 +43,6 @@ stop_game() {
   wait "$game_pid" 2>/dev/null || true
   game_pid=
 }
-# The window's place and size on the display, as WIDTHxHEIGHT+X+Y.
-geometry() {
-  xwininfo -id "$window" |
-    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
-}
 # Shot $1 of the whole display, and $1-screen.png: the fitted picture
 # sampled back to the game's own 512 x 424 pixels, each at its middle.
 shoot() {
@@ -70,14 +64,6 @@ near() {
 # Whether game pixel ($2, $3) of full-screen shot $1 shows colour $4.
 shows() {
   near "$(pixel "$shots/$1-screen.png" "$2" "$3")" "$4"
-}
-# Retries the check "$@" for up to $seconds seconds.
-eventually() {
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
 }
 press() {
   xdotool keydown "$1"

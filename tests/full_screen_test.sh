@@ -34,12 +34,6 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# The window's place and size on the display, as WIDTHxHEIGHT+X+Y.
-geometry() {
-  xwininfo -id "$window" |
-    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
-}
 shoot() {
   import -window root "$shots/$1.png"
 }
@@ -53,14 +47,6 @@ brightest_outside() {
   local w h x y
   IFS='x+' read -r w h x y <<<"$2"
   convert "$shots/$1.png" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" -format '%[max]' info:
-}
-# Retries the check "$@" for up to 5 seconds: the window changes in steps.
-eventually() {
-  for _ in $(seq 25); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  "$@"
 }
 
 full_screen_shows_the_screen_alone() {

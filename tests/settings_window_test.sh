@@ -50,20 +50,6 @@ stop_game() {
   wait "$game_pid" || true
   game_pid=
 }
-# The window's place and size on the display, as WIDTHxHEIGHT+X+Y.
-geometry() {
-  xwininfo -id "$window" |
-    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
-}
-# Retries the check "$@" for up to 5 seconds.
-eventually() {
-  for _ in $(seq 25); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  "$@"
-}
 # The game screen alone, at the game's own pixels, from the window at 1x.
 shot() {
   eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y
