@@ -2,22 +2,30 @@
 # Installs what the game needs to build, run and test on Debian 12, and
 # builds it. Installs only what is missing; uses sudo when not root.
 #
-#   setup.sh [--game-only] [--sanitize] [--fuzz]
+#   setup.sh [--game-only | --web] [--sanitize] [--fuzz]
 #
 # --game-only installs only what the game itself needs and builds only the
-# game (./play.sh); otherwise the tests and benchmarks are built too.
+# game (./play.sh); --web installs what the browser edition's build needs
+# and builds nothing (./web.sh builds it); otherwise the tests and
+# benchmarks are built too.
 # --sanitize builds build-sanitize/ too; --fuzz the fuzz targets in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 game_only=false
-[ "${1:-}" = --game-only ] && game_only=true && shift
+web=false
+case "${1:-}" in
+--game-only) game_only=true && shift ;;
+--web) web=true && shift ;;
+esac
 
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome libpng-dev
 )
-$game_only || packages+=(
+# The browser edition: em++, and the desktop's font code to draw its glyphs.
+$web && packages+=(emscripten python3)
+$game_only || $web || packages+=(
   clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils libx11-dev openbox
@@ -45,6 +53,8 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+
+$web && exit 0
 
 # build/ holds the game; build-sanitize/ the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer (only for the tests); build-fuzz/ the libFuzzer

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifndef __EMSCRIPTEN__
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
+#endif
 
 namespace vuro {
 
@@ -17,12 +19,16 @@ std::string without_trailing_separator(std::string folder) {
 
 }  // namespace
 
+// The browser edition's replay runner has no SDL; under node its name is
+// the path of its script, so the search below finds its folder.
 std::string program_folder(std::string_view argv0) {
+#ifndef __EMSCRIPTEN__
     if (char* base = SDL_GetBasePath()) {
         std::string folder = base;
         SDL_free(base);
         return without_trailing_separator(folder);
     }
+#endif
     const char* search_path = std::getenv("PATH");
     return folder_of_program(argv0, search_path ? search_path : "");
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "game/game.h"
-#include "platform/freetype_font.h"
+#include "platform/game_font.h"
 #include "platform/program_folder.h"
 #include "platform/scripted_host.h"
 #include "platform/trace.h"
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     vuro::ScriptedHost host(std::move(*script), options.start_tick);
     vuro::Trace trace(trace_out.get(), host);
     try {
-        const vuro::FreeTypeFont fonts{vuro::find_font_files()};
-        vuro::Game game(host, fonts, options.data_folder, &trace);
+        const auto fonts = vuro::open_game_font();
+        vuro::Game game(host, *fonts, options.data_folder, &trace);
         game.Form_Load();
     } catch (const vuro::ProgramEnd& end) {
         trace.program_ended(end.why);

@@ -1,0 +1,48 @@
+# The browser edition, built by em++ (./web.sh): the game's own sources as
+# on the desktop; its glyphs from the table vuro_make_glyph_table drew with
+# the desktop's font; picture files read and written without SDL and libpng.
+# The game leaves its nested loops by throwing, so everything is built and
+# linked with -fexceptions.
+set(VURO_GLYPH_TABLE "" CACHE FILEPATH "The glyph table that vuro_make_glyph_table drew")
+if(NOT EXISTS "${VURO_GLYPH_TABLE}")
+  message(FATAL_ERROR "The web build needs -DVURO_GLYPH_TABLE=FILE, drawn by vuro_make_glyph_table (./web.sh does both)")
+endif()
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+file(GLOB VURO_GAME_SOURCES CONFIGURE_DEPENDS
+  src/screen/*.cpp src/devices/*.cpp src/game/*.cpp src/flow/*.cpp)
+add_library(vuro_game STATIC ${VURO_GAME_SOURCES})
+target_include_directories(vuro_game PUBLIC src)
+
+add_library(vuro_web_font STATIC
+  src/platform/glyph_table_font.cpp src/platform/game_font_web.cpp ${VURO_GLYPH_TABLE})
+target_link_libraries(vuro_web_font PUBLIC vuro_game)
+
+# The data files lie beside the program, as in a desktop build tree.
+add_library(vuro_files STATIC src/platform/picture_files_web.cpp src/platform/program_folder.cpp)
+target_include_directories(vuro_files PUBLIC src)
+target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
+
+add_library(vuro_scripted STATIC
+  src/platform/scripted_host.cpp src/platform/script.cpp src/platform/trace.cpp)
+target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
+
+# The replay runner under node, reading and writing the machine's own files
+# (NODERAWFS); one .js file with the WebAssembly inside.
+add_executable(vurorudeva-replay src/platform/replay_main.cpp)
+target_link_libraries(vurorudeva-replay PRIVATE vuro_scripted vuro_web_font)
+target_link_options(vurorudeva-replay PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+# -Wconversion as on the desktop; clang's would count signedness too, which gcc's leaves out.
+foreach(target vuro_game vuro_web_font vuro_files vuro_scripted vurorudeva-replay)
+  target_compile_options(${target} PRIVATE -Wconversion -Wno-sign-conversion)
+endforeach()
+set_source_files_properties(${VURO_GLYPH_TABLE} PROPERTIES COMPILE_OPTIONS -Wno-conversion)
+
+file(GLOB VURO_DATA_FILES CONFIGURE_DEPENDS data/*.bmp data/*.wav)
+foreach(data_file ${VURO_DATA_FILES})
+  get_filename_component(name ${data_file} NAME)
+  configure_file(${data_file} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
+endforeach()
