@@ -46,3 +46,21 @@ foreach(data_file ${VURO_DATA_FILES})
   get_filename_component(name ${data_file} NAME)
   configure_file(${data_file} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
 endforeach()
+
+# The game on the page: web/index.html and web/host.js beside the script and
+# its WebAssembly, the sprite sheet and the sounds built in under /data. The
+# waits give the browser its turns through ASYNCIFY.
+add_executable(vurorudeva src/platform/web_main.cpp src/platform/web_host.cpp src/platform/sdl_client_area.cpp)
+target_link_libraries(vurorudeva PRIVATE vuro_files vuro_web_font)
+target_compile_options(vurorudeva PRIVATE -Wconversion -Wno-sign-conversion)
+set(VURO_EMBEDDED_DATA)
+foreach(name tundra.bmp tundra_fall.wav tundra_hit.wav)
+  list(APPEND VURO_EMBEDDED_DATA "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data/${name}@/data/${name}")
+endforeach()
+target_link_options(vurorudeva PRIVATE
+  -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1 ${VURO_EMBEDDED_DATA})
+set_target_properties(vurorudeva PROPERTIES LINK_DEPENDS
+  "${CMAKE_SOURCE_DIR}/data/tundra.bmp;${CMAKE_SOURCE_DIR}/data/tundra_fall.wav;${CMAKE_SOURCE_DIR}/data/tundra_hit.wav")
+foreach(page_file index.html host.js)
+  configure_file(web/${page_file} ${CMAKE_BINARY_DIR}/${page_file} COPYONLY)
+endforeach()

@@ -27,7 +27,7 @@ void edge_ring(Image& image, int x, int y, int width, int height, Colour top_lef
 }  // namespace
 
 void paint_client_area(const Image& screen, int screen_left, Image& client) {
-    std::ranges::fill(client.pixels, kWindowGrey);
+    std::fill(client.pixels.begin(), client.pixels.end(), kWindowGrey);  // em++ 3.1.6 has no ranges::fill
     const int width = screen.width + 4;
     const int height = screen.height + 4;
     edge_ring(client, screen_left, kScreenTop, width, height, kShadow, kHighlight);

@@ -1,0 +1,181 @@
+#include "platform/web_host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "devices/key_codes.h"
+#include "platform/bitmap_file.h"
+#include "platform/sdl_client_area.h"
+
+namespace vuro {
+
+namespace {
+
+// The desktop's bindings by KeyboardEvent.code: the Japanese board's keys
+// and the US/ISO boards' keys at the same places.
+struct PhysicalKey {
+    std::string_view code;
+    KeyCode key;
+};
+constexpr PhysicalKey kPhysicalKeys[] = {
+    {"KeyX", KeyCode::x},
+    {"KeyC", KeyCode::c},
+    {"KeyD", KeyCode::d},
+    {"KeyZ", KeyCode::z},
+    {"KeyA", KeyCode::a},
+    {"Period", KeyCode::period},
+    {"Slash", KeyCode::slash},
+    {"Semicolon", KeyCode::semicolon},
+    // The right end of the bottom row: JIS 'ro', or Right Shift on US and ISO boards.
+    {"IntlRo", KeyCode::backslash},
+    {"ShiftRight", KeyCode::backslash},
+    // The right end of the home row: JIS ']' and ISO '#' report Backslash;
+    // a US board has the apostrophe there.
+    {"Backslash", KeyCode::right_bracket},
+    {"Quote", KeyCode::right_bracket},
+    {"ArrowLeft", KeyCode::left},
+    {"ArrowRight", KeyCode::right},
+    {"ArrowUp", KeyCode::up},
+    {"ArrowDown", KeyCode::down},
+    {"Space", KeyCode::space},
+    {"Escape", KeyCode::escape},
+};
+
+int key_code_of(std::string_view code) {
+    for (const PhysicalKey& physical : kPhysicalKeys)
+        if (physical.code == code) return code_of(physical.key);
+    return 0;
+}
+
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* host) {
+    return static_cast<WebHost*>(host)->note_key(event->code, type == EMSCRIPTEN_EVENT_KEYDOWN,
+                                                 event->repeat != 0);
+}
+
+EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* host) {
+    static_cast<WebHost*>(host)->release_all_keys();
+    return EM_FALSE;
+}
+
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void* host) {
+    if (event->hidden) static_cast<WebHost*>(host)->release_all_keys();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebHost::WebHost() : client_(kClientWidth, kClientHeight) {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(window, this, EM_TRUE, on_key);
+    emscripten_set_keyup_callback(window, this, EM_TRUE, on_key);
+    emscripten_set_blur_callback(window, this, EM_TRUE, on_blur);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, on_visibility);
+}
+
+WebHost::~WebHost() {
+    emscripten_html5_remove_all_event_listeners();
+}
+
+void WebHost::show_window(const Image& screen) {
+    screen_ = &screen;
+    EM_ASM({ vuroHost.showWindow($0, $1); }, kClientWidth, kClientHeight);
+    present();
+}
+
+// The whole client area each time: at 532 × 444 the browser copies it in
+// well under a millisecond.
+void WebHost::present() {
+    if (!screen_) return;
+    screen_->touched = {};
+    paint_client_area(*screen_, screen_left_, client_);
+    EM_ASM({ vuroHost.present(HEAPU8.subarray($0, $0 + $1 * $2 * 4), $1, $2); }, client_.pixels.data(),
+           client_.width, client_.height);
+}
+
+void WebHost::set_screen_left(int left) {
+    screen_left_ = left;
+}
+
+std::uint32_t WebHost::tick_count() {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
+}
+
+// The browser draws, plays and takes keys only while the game's code is
+// not running: every pump gives it a turn, however short the wait.
+void WebHost::pump_events(std::uint32_t block_ms) {
+    if (screen_ && !screen_->touched.empty()) present();
+    emscripten_sleep(events_.empty() ? block_ms : 0);
+}
+
+std::optional<WindowEvent> WebHost::next_event() {
+    if (events_.empty()) return std::nullopt;
+    const WindowEvent event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+bool WebHost::read_key(int key_code) {
+    if (key_code <= 0 || key_code >= static_cast<int>(down_count_.size())) return false;
+    const auto at = static_cast<std::size_t>(key_code);
+    const bool pressed = down_count_[at] > 0 || went_down_[at];
+    went_down_[at] = false;
+    return pressed;
+}
+
+bool WebHost::note_key(const char* code, bool down, bool repeat) {
+    EM_ASM({ vuroHost.startSound(); });
+    const std::string_view name = code;
+    if (down && !repeat && (name == "F11")) {
+        EM_ASM({ vuroHost.switchFullScreen(); });
+        return true;
+    }
+    const int key_code = key_code_of(name);
+    if (key_code == 0) return false;
+    const auto at = static_cast<std::size_t>(key_code);
+    if (down && !repeat) {
+        ++down_count_[at];
+        went_down_[at] = true;
+    } else if (!down && down_count_[at] > 0) {
+        --down_count_[at];
+    }
+    if (down) events_.push_back({WindowEvent::Kind::key_down, key_code});
+    return true;
+}
+
+void WebHost::release_all_keys() {
+    down_count_.fill(0);
+}
+
+void WebHost::play_wav(const std::string& path) {
+    EM_ASM(
+        {
+            const path = UTF8ToString($0);
+            let bytes = null;
+            try {
+                bytes = FS.readFile(path);
+            } catch (missing) {
+            }
+            vuroHost.playWav(path, bytes);
+        },
+        path.c_str());
+}
+
+void WebHost::beep() {
+    EM_ASM({ vuroHost.beep(); });
+}
+
+bool WebHost::load_bitmap(const std::string& path, Image& picture, std::string& error) {
+    return load_bmp_file(path, picture, error);
+}
+
+void WebHost::report_fatal(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    EM_ASM({ vuroHost.fatal(UTF8ToString($0)); }, message.c_str());
+}
+
+}  // namespace vuro

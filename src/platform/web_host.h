@@ -1,0 +1,54 @@
+// The browser's host: the game screen on a canvas, in its sunken box on the
+// window's grey as on the desktop; keys by their physical position
+// (KeyboardEvent.code) with the desktop's bindings; the sounds through Web
+// Audio; the waits given back to the browser (ASYNCIFY), so the page stays
+// alive while the game's own loops run. The page's script (web/host.js)
+// does the canvas and the sound.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+
+namespace vuro {
+
+class WebHost : public Host {
+public:
+    WebHost();
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    void show_window(const Image& screen) override;
+    void present() override;
+    void set_screen_left(int left) override;
+    std::uint32_t tick_count() override;
+    void pump_events(std::uint32_t block_ms) override;
+    std::optional<WindowEvent> next_event() override;
+    bool read_key(int key_code) override;
+    void play_wav(const std::string& path) override;
+    void beep() override;
+    bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
+    void report_fatal(const std::string& message) override;
+
+    // A physical key (KeyboardEvent.code) went down or up; true when the
+    // game has it bound, so the page leaves the key's own meaning aside.
+    bool note_key(const char* code, bool down, bool repeat);
+    // The page lost the keyboard (another tab, another window): no key
+    // stays down.
+    void release_all_keys();
+
+private:
+    const Image* screen_ = nullptr;
+    Image client_;
+    int screen_left_ = 8;
+    std::array<std::uint8_t, 256> down_count_{};  // physical keys down, by key code
+    std::array<bool, 256> went_down_{};           // by key code, since its last reading
+    std::deque<WindowEvent> events_;
+};
+
+}  // namespace vuro

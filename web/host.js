@@ -1,0 +1,147 @@
+// The page's side of the web host (src/platform/web_host.cpp): the canvas,
+// the sounds, full screen, and the page's word when the game ends or cannot
+// start. The game's code calls these; they never call the game.
+"use strict";
+
+const vuroHost = (() => {
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+  let picture = null;
+  let audio = null;
+  const sounds = new Map(); // path → AudioBuffer, or null where the file cannot be played
+  let playing = null;
+
+  // The largest whole-number scale at which the client area fits the page,
+  // counted in the display's own pixels so that every game pixel is a sharp block.
+  function fit() {
+    if (!picture) return;
+    const ratio = window.devicePixelRatio || 1;
+    const room = document.getElementById("stage").getBoundingClientRect();
+    const across = Math.floor((room.width * ratio) / picture.width);
+    const down = Math.floor((window.innerHeight - (document.fullscreenElement ? 0 : 90)) * ratio / picture.height);
+    const scale = Math.max(1, Math.min(across, down));
+    canvas.style.width = (picture.width * scale) / ratio + "px";
+    canvas.style.height = (picture.height * scale) / ratio + "px";
+  }
+  window.addEventListener("resize", fit);
+
+  // A RIFF WAVE of 8- or 16-bit PCM, or null.
+  function decodeWav(bytes) {
+    if (!bytes || bytes.length < 12) return null;
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const tag = (at) => String.fromCharCode(...bytes.subarray(at, at + 4));
+    if (tag(0) !== "RIFF" || tag(8) !== "WAVE") return null;
+    let format = null;
+    for (let at = 12; at + 8 <= bytes.length; ) {
+      const size = view.getUint32(at + 4, true);
+      const body = at + 8;
+      if (tag(at) === "fmt " && size >= 16) {
+        format = {
+          code: view.getUint16(body, true),
+          channels: view.getUint16(body + 2, true),
+          rate: view.getUint32(body + 4, true),
+          bits: view.getUint16(body + 14, true),
+        };
+      } else if (tag(at) === "data" && format && format.code === 1 && format.channels > 0 &&
+                 (format.bits === 8 || format.bits === 16) && format.rate >= 3000 && format.rate <= 384000) {
+        const step = format.bits / 8;
+        const frames = Math.floor(Math.min(size, bytes.length - body) / (step * format.channels));
+        if (frames === 0) return null;
+        const buffer = audio.createBuffer(format.channels, frames, format.rate);
+        for (let channel = 0; channel < format.channels; ++channel) {
+          const out = buffer.getChannelData(channel);
+          for (let frame = 0; frame < frames; ++frame) {
+            const sampleAt = body + (frame * format.channels + channel) * step;
+            out[frame] = step === 2 ? view.getInt16(sampleAt, true) / 32768 : (bytes[sampleAt] - 128) / 128;
+          }
+        }
+        return buffer;
+      }
+      at = body + size + (size & 1);
+    }
+    return null;
+  }
+
+  // A tone from the oscillator: the beep (1 kHz, 0.1 s) and the alert's ding.
+  function tone(frequency, length, volume, dying) {
+    if (!audio) return;
+    const now = audio.currentTime;
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    oscillator.frequency.value = frequency;
+    gain.gain.setValueAtTime(0, now);
+    gain.gain.linearRampToValueAtTime(volume, now + 0.005);
+    if (dying) gain.gain.exponentialRampToValueAtTime(0.001, now + length);
+    else gain.gain.setValueAtTime(volume, now + length - 0.005);
+    gain.gain.linearRampToValueAtTime(0, now + length);
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start(now);
+    oscillator.stop(now + length);
+  }
+
+  function showEnd(title, text) {
+    document.getElementById("end-title").textContent = title;
+    document.getElementById("end-text").textContent = text;
+    document.getElementById("end").hidden = false;
+  }
+
+  document.getElementById("full-screen").addEventListener("click", () => vuroHost.switchFullScreen());
+  document.getElementById("play-again").addEventListener("click", () => location.reload());
+  document.addEventListener("fullscreenchange", fit);
+
+  return {
+    showWindow(width, height) {
+      canvas.width = width;
+      canvas.height = height;
+      picture = context.createImageData(width, height);
+      document.getElementById("loading").hidden = true;
+      fit();
+    },
+    // The client area's pixels, 0x00BBGGRR each: in memory R, G, B and a
+    // byte the canvas takes as its opacity, made opaque here.
+    present(pixels, width, height) {
+      const data = picture.data;
+      data.set(pixels);
+      for (let at = 3; at < data.length; at += 4) data[at] = 255;
+      context.putImageData(picture, 0, 0);
+    },
+    // Browsers let a page sound only after the player has done something.
+    startSound() {
+      if (!audio) audio = new AudioContext();
+      if (audio.state === "suspended") audio.resume();
+    },
+    // The file cuts the one playing; one that cannot be played sounds the alert.
+    playWav(path, bytes) {
+      if (!audio) return;
+      if (!sounds.has(path)) sounds.set(path, decodeWav(bytes));
+      if (playing) playing.stop();
+      playing = null;
+      const buffer = sounds.get(path);
+      if (!buffer) {
+        tone(880, 0.2, 0.3, true);
+        tone(1760, 0.2, 0.15, true);
+        return;
+      }
+      playing = audio.createBufferSource();
+      playing.buffer = buffer;
+      playing.connect(audio.destination);
+      playing.start();
+    },
+    beep() {
+      tone(1000, 0.1, 0.25, false);
+    },
+    switchFullScreen() {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else document.getElementById("stage").requestFullscreen().catch(() => {});
+    },
+    ended(why) {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      showEnd(why === "close" ? "The game was closed." : "まったね～！！  The game has ended.",
+              "Thank you for playing.");
+    },
+    fatal(message) {
+      document.getElementById("loading").hidden = true;
+      showEnd("The game cannot start.", message);
+    },
+  };
+})();
