@@ -2,21 +2,24 @@
 # Installs what the game needs to build, run and test on Debian 12, and
 # builds it. Installs only what is missing; uses sudo when not root.
 #
-#   setup.sh [--game-only | --web] [--sanitize] [--fuzz]
+#   setup.sh [--game-only | --web | --web-test] [--sanitize] [--fuzz]
 #
 # --game-only installs only what the game itself needs and builds only the
 # game (./play.sh); --web installs what the browser edition's build needs
-# and builds nothing (./web.sh builds it); otherwise the tests and
-# benchmarks are built too.
+# and builds nothing (./web.sh builds it); --web-test that and what its tests
+# need besides (chromium, and playwright-core from npm into tests/web/);
+# otherwise the tests and benchmarks are built too.
 # --sanitize builds build-sanitize/ too; --fuzz the fuzz targets in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 game_only=false
 web=false
+web_test=false
 case "${1:-}" in
 --game-only) game_only=true && shift ;;
 --web) web=true && shift ;;
+--web-test) web=true && web_test=true && shift ;;
 esac
 
 packages=(
@@ -25,6 +28,9 @@ packages=(
 )
 # The browser edition: em++, and the desktop's font code to draw its glyphs.
 $web && packages+=(emscripten python3)
+$web_test && packages+=(chromium imagemagick)
+# npm comes with some builds of node; Debian's own npm only where there is none.
+$web_test && ! command -v npm >/dev/null && packages+=(npm)
 $game_only || $web || packages+=(
   clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -54,6 +60,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+if $web_test && [ ! -d tests/web/node_modules/playwright-core ]; then
+  npm ci --prefix tests/web --no-audit --no-fund
+fi
 $web && exit 0
 
 # build/ holds the game; build-sanitize/ the same under AddressSanitizer and
