@@ -50,7 +50,8 @@ endforeach()
 # The game on the page: web/index.html and web/host.js beside the script and
 # its WebAssembly, the sprite sheet and the sounds built in under /data. The
 # waits give the browser its turns through ASYNCIFY.
-add_executable(vurorudeva src/platform/web_main.cpp src/platform/web_host.cpp src/platform/sdl_client_area.cpp)
+add_executable(vurorudeva src/platform/web_main.cpp src/platform/web_host.cpp src/platform/web_pads.cpp
+  src/platform/sdl_client_area.cpp)
 target_link_libraries(vurorudeva PRIVATE vuro_files vuro_web_font)
 target_compile_options(vurorudeva PRIVATE -Wconversion -Wno-sign-conversion)
 set(VURO_EMBEDDED_DATA)

@@ -109,6 +109,7 @@ std::uint32_t WebHost::tick_count() {
 // not running: every pump gives it a turn, however short the wait.
 void WebHost::pump_events(std::uint32_t block_ms) {
     if (screen_ && !screen_->touched.empty()) present();
+    take_pad_presses();
     emscripten_sleep(events_.empty() ? block_ms : 0);
 }
 
@@ -122,7 +123,7 @@ std::optional<WindowEvent> WebHost::next_event() {
 bool WebHost::read_key(int key_code) {
     if (key_code <= 0 || key_code >= static_cast<int>(down_count_.size())) return false;
     const auto at = static_cast<std::size_t>(key_code);
-    const bool pressed = down_count_[at] > 0 || went_down_[at];
+    const bool pressed = down_count_[at] > 0 || pads_.hold(key_code) || went_down_[at];
     went_down_[at] = false;
     return pressed;
 }
@@ -145,6 +146,16 @@ bool WebHost::note_key(const char* code, bool down, bool repeat) {
     }
     if (down) events_.push_back({WindowEvent::Kind::key_down, key_code});
     return true;
+}
+
+// A controller's presses count as the keyboard's.
+void WebHost::take_pad_presses() {
+    const PadKeyCodes pressed = pads_.poll();
+    for (std::size_t key_code = 0; key_code < pressed.size(); ++key_code) {
+        if (!pressed[key_code]) continue;
+        went_down_[key_code] = true;
+        events_.push_back({WindowEvent::Kind::key_down, static_cast<int>(key_code)});
+    }
 }
 
 void WebHost::release_all_keys() {

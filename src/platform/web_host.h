@@ -1,6 +1,7 @@
 // The browser's host: the game screen on a canvas, in its sunken box on the
 // window's grey as on the desktop; keys by their physical position
-// (KeyboardEvent.code) with the desktop's bindings; the sounds through Web
+// (KeyboardEvent.code) with the desktop's bindings, and up to two game
+// controllers; the sounds through Web
 // Audio; the waits given back to the browser (ASYNCIFY), so the page stays
 // alive while the game's own loops run. The page's script (web/host.js)
 // does the canvas and the sound.
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/web_pads.h"
 
 namespace vuro {
 
@@ -43,12 +45,15 @@ public:
     void release_all_keys();
 
 private:
+    void take_pad_presses();
+
     const Image* screen_ = nullptr;
     Image client_;
     int screen_left_ = 8;
     std::array<std::uint8_t, 256> down_count_{};  // physical keys down, by key code
     std::array<bool, 256> went_down_{};           // by key code, since its last reading
     std::deque<WindowEvent> events_;
+    WebPads pads_;
 };
 
 }  // namespace vuro

@@ -2,7 +2,8 @@
 // page from a local server, real key presses, the canvas's pixels. The title
 // after its stretch must be the desktop runner's shot of it pixel for pixel,
 // and the pause panel the desktop's pause panel; ESC in the pause and on the
-// title ends the game, and the page says so, with nothing in the console.
+// title ends the game, and the page says so, with nothing in the console. A
+// stand-in game controller's Start starts the match.
 //
 //   node browser_test.js URL TITLE.rgb PAUSE.rgb
 //
@@ -19,15 +20,22 @@ const kScreenAt = 10; // the game screen in the canvas: its sunken box at 8, two
 // The pause panel's two boxes, as the game draws them (x, y, width, height).
 const kPausePanel = [[179, 236, 153, 25], [207, 229, 97, 14]];
 
-// The game screen's pixels from the canvas, as raw RGB.
+// The game screen's pixels from the canvas, as raw RGB (carried out of the
+// page as base64: an array of numbers takes seconds).
 async function screenPixels(page) {
-  const rgba = await page.evaluate(([at, w, h]) => {
+  const base64 = await page.evaluate(([at, w, h]) => {
     const canvas = document.getElementById("screen");
-    return Array.from(canvas.getContext("2d").getImageData(at, at, w, h).data);
+    const bytes = new Uint8Array(canvas.getContext("2d").getImageData(at, at, w, h).data.buffer);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
   }, [kScreenAt, kWidth, kHeight]);
+  const rgba = Buffer.from(base64, "base64");
   const rgb = Buffer.alloc(kWidth * kHeight * 3);
   for (let i = 0, o = 0; i < rgba.length; i += 4) {
-    rgb[o++] = rgba[i]; rgb[o++] = rgba[i + 1]; rgb[o++] = rgba[i + 2];
+    rgb[o++] = rgba[i];
+    rgb[o++] = rgba[i + 1];
+    rgb[o++] = rgba[i + 2];
   }
   return rgb;
 }
@@ -61,6 +69,18 @@ async function tapKey(page, key, holdMs) {
   await page.keyboard.up(key);
 }
 
+const kStartButton = 9;
+
+async function pressButton(page, button, holdMs) {
+  const set = (pressed) => page.evaluate(([b, p]) => {
+    window.testPad.buttons[b] = { pressed: p, touched: p, value: p ? 1 : 0 };
+    window.testPad.timestamp += 1;
+  }, [button, pressed]);
+  await set(true);
+  await page.waitForTimeout(holdMs);
+  await set(false);
+}
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vuro-chromium-"));
   const browser = await chromium.launchPersistentContext(profile, {
@@ -82,6 +102,14 @@ async function tapKey(page, key, holdMs) {
     const console_errors = [];
     page.on("console", (m) => { if (m.type() === "error") console_errors.push(m.text()); });
     page.on("pageerror", (e) => console_errors.push(e.message));
+    // A game controller of the browser's standard layout, plugged in from
+    // the start, its buttons pressed by pressButton.
+    await page.addInitScript(() => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      window.testPad = { id: "test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                         axes: [0, 0, 0, 0], buttons };
+      navigator.getGamepads = () => [window.testPad, null, null, null];
+    });
     await page.goto(url);
 
     const title = fs.readFileSync(titleFile);
@@ -90,7 +118,12 @@ async function tapKey(page, key, holdMs) {
     const scale = await page.evaluate(() => document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio / 532);
     check(Number.isInteger(scale) && scale >= 1, `the canvas shows at a whole-number scale (${scale})`);
 
-    await tapKey(page, "Space", 150); // a match against Player2; its first round's introduction
+    // The controller's Start is Space: a match against Player2, its first round's introduction.
+    await pressButton(page, kStartButton, 150);
+    let leftTitle = false;
+    for (const end = Date.now() + 3000; !leftTitle && Date.now() < end; await page.waitForTimeout(100))
+      leftTitle = differing(await screenPixels(page), title, null) > 0;
+    check(leftTitle, "the first controller's Start starts a match");
     await page.waitForTimeout(10500);
     await tapKey(page, "Space", 50);
     const pause = fs.readFileSync(pauseFile);
