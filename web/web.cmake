@@ -51,7 +51,7 @@ endforeach()
 # its WebAssembly, the sprite sheet and the sounds built in under /data. The
 # waits give the browser its turns through ASYNCIFY.
 add_executable(vurorudeva src/platform/web_main.cpp src/platform/web_host.cpp src/platform/web_pads.cpp
-  src/platform/sdl_client_area.cpp)
+  src/platform/pad_keys.cpp src/platform/sdl_client_area.cpp)
 target_link_libraries(vurorudeva PRIVATE vuro_files vuro_web_font)
 target_compile_options(vurorudeva PRIVATE -Wconversion -Wno-sign-conversion)
 set(VURO_EMBEDDED_DATA)

@@ -1,32 +1,10 @@
 #include "platform/sdl_pads.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-#include "devices/key_codes.h"
 
 namespace vuro {
 
 namespace {
-
-struct PlayerKeys {
-    KeyCode up, left, right, make, throw_ball;
-};
-
-constexpr PlayerKeys kPlayerKeys[2] = {
-    {KeyCode::d, KeyCode::x, KeyCode::c, KeyCode::z, KeyCode::a},
-    {KeyCode::semicolon, KeyCode::period, KeyCode::slash, KeyCode::backslash, KeyCode::right_bracket},
-};
-
-enum class Lean { none, up, down, left, right };
-
-// The stick leans one way at a time, along its stronger axis: the game reads
-// two directions at once as none, so a sloppy push to the side still walks.
-Lean stick_lean(int x, int y) {
-    if (std::max(std::abs(x), std::abs(y)) < kStickDeadZone) return Lean::none;
-    if (std::abs(x) >= std::abs(y)) return x < 0 ? Lean::left : Lean::right;
-    return y < 0 ? Lean::up : Lean::down;
-}
 
 // A button or the stick moved.
 void follow(const SDL_Event& event, PadState& state) {
@@ -52,35 +30,23 @@ PadState state_of(SDL_GameController* controller) {
     return state;
 }
 
-}  // namespace
-
-KeyCodes pad_key_codes(int player, const PadState& pad) {
-    const Lean lean = stick_lean(pad.stick_x, pad.stick_y);
-    const auto pressed = [&](SDL_GameControllerButton button, Lean stick) {
-        return pad.buttons[button] || lean == stick;
-    };
-    const bool up = pressed(SDL_CONTROLLER_BUTTON_DPAD_UP, Lean::up);
-    const bool down = pressed(SDL_CONTROLLER_BUTTON_DPAD_DOWN, Lean::down);
-    const bool left = pressed(SDL_CONTROLLER_BUTTON_DPAD_LEFT, Lean::left);
-    const bool right = pressed(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Lean::right);
-    const PlayerKeys& keys = kPlayerKeys[player];
-    KeyCodes codes;
-    const auto hold = [&](KeyCode key, bool down) {
-        codes.set(static_cast<std::size_t>(code_of(key)), down);
-    };
-    hold(keys.up, up);
-    hold(KeyCode::up, up);
-    hold(keys.left, left);
-    hold(KeyCode::left, left);
-    hold(keys.right, right);
-    hold(KeyCode::right, right);
-    hold(KeyCode::down, down);
-    hold(keys.make, pad.buttons[SDL_CONTROLLER_BUTTON_A]);
-    hold(keys.throw_ball, pad.buttons[SDL_CONTROLLER_BUTTON_B]);
-    hold(KeyCode::space, pad.buttons[SDL_CONTROLLER_BUTTON_START]);
-    hold(KeyCode::escape, pad.buttons[SDL_CONTROLLER_BUTTON_BACK]);
-    return codes;
+// The controller as the key mapping sees it.
+PadControls controls_of(const PadState& state) {
+    PadControls controls;
+    controls.pad_up = state.buttons[SDL_CONTROLLER_BUTTON_DPAD_UP];
+    controls.pad_down = state.buttons[SDL_CONTROLLER_BUTTON_DPAD_DOWN];
+    controls.pad_left = state.buttons[SDL_CONTROLLER_BUTTON_DPAD_LEFT];
+    controls.pad_right = state.buttons[SDL_CONTROLLER_BUTTON_DPAD_RIGHT];
+    controls.south = state.buttons[SDL_CONTROLLER_BUTTON_A];
+    controls.east = state.buttons[SDL_CONTROLLER_BUTTON_B];
+    controls.start = state.buttons[SDL_CONTROLLER_BUTTON_START];
+    controls.back = state.buttons[SDL_CONTROLLER_BUTTON_BACK];
+    controls.stick_x = state.stick_x;
+    controls.stick_y = state.stick_y;
+    return controls;
 }
+
+}  // namespace
 
 GamePads::~GamePads() {
     for (const Pad& pad : pads_)
@@ -103,7 +69,7 @@ KeyCodes GamePads::take(const SDL_Event& event) {
     if (player < 0) return {};
     Pad& pad = pads_[player];
     follow(event, pad.state);
-    const KeyCodes held = pad_key_codes(player, pad.state);
+    const KeyCodes held = pad_key_codes(player, controls_of(pad.state));
     const KeyCodes pressed = held & ~pad.held;
     pad.held = held;
     return pressed;
@@ -121,7 +87,8 @@ void GamePads::plug(int device_index) {
     if (id < 0 || player_of(id) >= 0 || free == pads_.end()) return;
     if (SDL_GameController* controller = SDL_GameControllerOpen(device_index)) {
         const PadState state = state_of(controller);
-        *free = Pad{controller, id, state, pad_key_codes(static_cast<int>(free - pads_.begin()), state)};
+        *free = Pad{controller, id, state,
+                    pad_key_codes(static_cast<int>(free - pads_.begin()), controls_of(state))};
     }
 }
 

@@ -7,30 +7,19 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 
 #include <SDL.h>
 
+#include "platform/pad_keys.h"
+
 namespace vuro {
 
-using KeyCodes = std::bitset<256>;  // by virtual-key code
-
-// The parts of a controller the game listens to.
+// A controller as SDL reports it.
 struct PadState {
     std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
     int stick_x = 0;  // the left stick: -32768 left .. 32767 right
     int stick_y = 0;  // -32768 up .. 32767 down
 };
-
-// How far the stick must lean before it counts, of 32767: well past the
-// drift of a worn stick at rest, and a quarter of the way out.
-constexpr int kStickDeadZone = 8000;
-
-// The key codes a controller in `player`'s hands (0 Player1, 1 the right
-// player) holds down: the player's own up, left, right, make (south button)
-// and throw (east button) keys; the cursor keys as well, for the title's
-// menu; Space for Start and ESC for Back.
-KeyCodes pad_key_codes(int player, const PadState& pad);
 
 class GamePads {
 public:

@@ -150,7 +150,7 @@ bool WebHost::note_key(const char* code, bool down, bool repeat) {
 
 // A controller's presses count as the keyboard's.
 void WebHost::take_pad_presses() {
-    const PadKeyCodes pressed = pads_.poll();
+    const KeyCodes pressed = pads_.poll();
     for (std::size_t key_code = 0; key_code < pressed.size(); ++key_code) {
         if (!pressed[key_code]) continue;
         went_down_[key_code] = true;

@@ -6,31 +6,22 @@
 #pragma once
 
 #include <array>
-#include <bitset>
+
+#include "platform/pad_keys.h"
 
 namespace vuro {
-
-using PadKeyCodes = std::bitset<256>;
-
-// What a controller in the browser's standard layout holds, by key code.
-struct PadReading {
-    std::array<bool, 17> buttons{};  // the standard layout's buttons
-    double stick_x = 0;              // -1 left .. 1 right
-    double stick_y = 0;              // -1 up .. 1 down
-};
-PadKeyCodes pad_key_codes(int player, const PadReading& pad);
 
 class WebPads {
 public:
     // Reads the controllers; the key codes that went down since the last reading.
-    PadKeyCodes poll();
+    KeyCodes poll();
     // Whether a controller holds the key code now.
     bool hold(int key_code) const;
 
 private:
     struct Pad {
         bool connected = false;
-        PadKeyCodes held;
+        KeyCodes held;
     };
     std::array<Pad, 2> pads_{};
 };
