@@ -3,7 +3,9 @@
 // after its stretch must be the desktop runner's shot of it pixel for pixel,
 // and the pause panel the desktop's pause panel; ESC in the pause and on the
 // title ends the game, and the page says so, with nothing in the console. A
-// stand-in game controller's Start starts the match.
+// stand-in game controller's Start starts the match. A key held while the
+// page loses the keyboard, or while the tab is hidden, is let go: the player
+// stops walking, and the game goes on when the tab comes back.
 //
 //   node browser_test.js URL TITLE.rgb PAUSE.rgb
 //
@@ -62,6 +64,35 @@ async function waitForMatch(page, expected, boxes, seconds) {
   }
   return count;
 }
+
+// The band of the screen the players walk in.
+const kWalkBand = [[0, 280, kWidth, 60]];
+
+// Whether the players' band changes within `ms`.
+async function bandMoves(page, ms) {
+  const before = await screenPixels(page);
+  await page.waitForTimeout(ms);
+  return differing(before, await screenPixels(page), kWalkBand) > 0;
+}
+
+// Holds Player1's step-left key, lets `loseKeys` take the keyboard from the
+// page, and tells whether the player walked while held and stopped after.
+async function heldKeyLetGo(page, loseKeys) {
+  await page.keyboard.down("KeyX");
+  const walked = await bandMoves(page, 300);
+  await loseKeys();
+  await page.waitForTimeout(150); // the frame that was under way
+  const stopped = !(await bandMoves(page, 500));
+  await page.keyboard.up("KeyX");
+  return walked && stopped;
+}
+
+// The page as hidden or shown again, as a browser tells it when the tab changes.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+  document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
 
 async function tapKey(page, key, holdMs) {
   await page.keyboard.down(key);
@@ -125,10 +156,16 @@ async function pressButton(page, button, holdMs) {
       leftTitle = differing(await screenPixels(page), title, null) > 0;
     check(leftTitle, "the first controller's Start starts a match");
     await page.waitForTimeout(10500);
+
+    check(await heldKeyLetGo(page, () => page.evaluate(() => window.dispatchEvent(new Event("blur")))),
+          "a key held as the page loses the keyboard is let go");
+    check(await heldKeyLetGo(page, () => setHidden(page, true)), "a key held as the tab hides is let go");
+    await setHidden(page, false);
+
     await tapKey(page, "Space", 50);
     const pause = fs.readFileSync(pauseFile);
     const pauseDiff = await waitForMatch(page, pause, kPausePanel, 5);
-    check(pauseDiff === 0, `the pause panel is the desktop's (${pauseDiff} pixels differ)`);
+    check(pauseDiff === 0, `the pause panel is the desktop's, the tab back (${pauseDiff} pixels differ)`);
 
     await tapKey(page, "Escape", 50); // abandons the match: back to the title
     const backDiff = await waitForMatch(page, title, null, 20);
