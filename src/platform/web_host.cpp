@@ -54,7 +54,7 @@ int key_code_of(std::string_view code) {
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* host) {
     return static_cast<WebHost*>(host)->note_key(event->code, type == EMSCRIPTEN_EVENT_KEYDOWN,
-                                                 event->repeat != 0);
+                                                 event->repeat != 0, event->altKey != 0);
 }
 
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* host) {
@@ -128,10 +128,11 @@ bool WebHost::read_key(int key_code) {
     return pressed;
 }
 
-bool WebHost::note_key(const char* code, bool down, bool repeat) {
+bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
     EM_ASM({ vuroHost.startSound(); });
     const std::string_view name = code;
-    if (down && !repeat && (name == "F11")) {
+    const bool enter = name == "Enter" || name == "NumpadEnter";
+    if (down && !repeat && (name == "F11" || (alt && enter))) {
         EM_ASM({ vuroHost.switchFullScreen(); });
         return true;
     }

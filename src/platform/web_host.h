@@ -37,9 +37,10 @@ public:
     bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
     void report_fatal(const std::string& message) override;
 
-    // A physical key (KeyboardEvent.code) went down or up; true when the
-    // game has it bound, so the page leaves the key's own meaning aside.
-    bool note_key(const char* code, bool down, bool repeat);
+    // A physical key (KeyboardEvent.code) went down or up, `alt` held or
+    // not; true when the game has it bound, or it is the page's own F11 or
+    // Alt+Enter (full screen), so the browser leaves the key's meaning aside.
+    bool note_key(const char* code, bool down, bool repeat, bool alt);
     // The page lost the keyboard (another tab, another window): no key
     // stays down.
     void release_all_keys();

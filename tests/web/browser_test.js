@@ -3,7 +3,8 @@
 // after its stretch must be the desktop runner's shot of it pixel for pixel,
 // and the pause panel the desktop's pause panel; ESC in the pause and on the
 // title ends the game, and the page says so, with nothing in the console. A
-// stand-in game controller's Start starts the match. A key held while the
+// stand-in game controller's Start starts the match. F11 and Alt+Enter
+// switch full screen. A key held while the
 // page loses the keyboard, or while the tab is hidden, is let go: the player
 // stops walking, and the game goes on when the tab comes back.
 //
@@ -148,6 +149,13 @@ async function pressButton(page, button, holdMs) {
     check(titleDiff === 0, `the title after its stretch is the desktop's (${titleDiff} pixels differ)`);
     const scale = await page.evaluate(() => document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio / 532);
     check(Number.isInteger(scale) && scale >= 1, `the canvas shows at a whole-number scale (${scale})`);
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 }).catch(() => {});
+    const wentFull = await fullScreen();
+    await page.keyboard.press("Alt+Enter");
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 3000 }).catch(() => {});
+    check(wentFull && !(await fullScreen()), "F11 puts the page in full screen and Alt+Enter takes it out");
 
     // The controller's Start is Space: a match against Player2, its first round's introduction.
     await pressButton(page, kStartButton, 150);
