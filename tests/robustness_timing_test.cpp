@@ -39,7 +39,7 @@ private:
 class FrameLog : public Trace {
 public:
     FrameLog(std::FILE* out, StallingHost& host, std::size_t stall_after)
-        : Trace(out, host), host_(host), stall_after_(stall_after) {}
+        : Trace(out, host.clock()), host_(host), stall_after_(stall_after) {}
     void frame_ended(const Game& game, std::int32_t base_tick) override {
         base_ticks.push_back(base_tick);
         if (base_ticks.size() == stall_after_ + 1) host_.stall_at_next_present();

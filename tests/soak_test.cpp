@@ -151,7 +151,7 @@ bool decides_match(std::string_view result) {
 std::vector<std::size_t> play(const std::string& script, const std::string& trace_file) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(trace_file.c_str(), "w"), &std::fclose);
     ScriptedHost host(test::script(script));
-    TraceWithHeap trace(out.get(), host);
+    TraceWithHeap trace(out.get(), host.clock());
     Game game(host, test::fonts(), VURO_DATA_DIR, &trace);
     EXPECT_EQ(test::run_until_end([&] { game.Form_Load(); }), ExitReason::script_end);
     return trace.heap_at_titles;

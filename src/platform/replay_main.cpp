@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     if (options.data_folder.empty()) options.data_folder = vuro::program_folder(argv[0]);
 
     vuro::ScriptedHost host(std::move(*script), options.start_tick);
-    vuro::Trace trace(trace_out.get(), host);
+    vuro::Trace trace(trace_out.get(), host.clock());
     try {
         const auto fonts = vuro::open_game_font();
         vuro::Game game(host, *fonts, options.data_folder, &trace);

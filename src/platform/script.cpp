@@ -108,6 +108,31 @@ std::optional<int> parse_key(std::string_view name) {
     return std::nullopt;
 }
 
+std::string key_name(int key_code) {
+    for (const auto& [key, script_name] : kGameKeys)
+        if (code_of(key) == key_code) return std::string(script_name);
+    if (is_letter_code(key_code)) return std::string(1, static_cast<char>(key_code));
+    return std::to_string(key_code);
+}
+
+std::string script_line(const ScriptEvent& event) {
+    std::string line = std::to_string(event.ms) + " ";
+    for (const auto& [name, verb] : kVerbs)
+        if (verb == event.verb) line += name;
+    switch (event.verb) {
+        case ScriptVerb::down:
+        case ScriptVerb::up:
+        case ScriptVerb::tap:
+            return line + " " + key_name(event.key);
+        case ScriptVerb::shot:
+            return line + " " + event.file;
+        case ScriptVerb::close:
+        case ScriptVerb::end:
+            break;
+    }
+    return line;
+}
+
 std::optional<std::vector<ScriptEvent>> parse_script(std::string_view text, std::string& error) {
     std::vector<ScriptEvent> events;
     int line_number = 0;

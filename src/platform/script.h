@@ -25,6 +25,14 @@ struct ScriptEvent {
 // nothing when the game has no such key.
 std::optional<int> parse_key(std::string_view name);
 
+// The script's name of a key code: a game key's name or a letter, else its
+// decimal code.
+std::string key_name(int key_code);
+
+// One event as a script line says it, without the line's end: the inverse of
+// parsing that line.
+std::string script_line(const ScriptEvent& event);
+
 // Parses a whole script. A script that does not finish with `end` gets one
 // 1 ms after its last event. On a bad line, returns nothing and says which
 // line and why in `error`.

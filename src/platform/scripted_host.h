@@ -3,7 +3,6 @@
 // sound card. Whatever the game does on it, it does the same way every run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +10,8 @@
 
 #include "platform/host.h"
 #include "platform/script.h"
+#include "platform/script_player.h"
+#include "platform/virtual_clock.h"
 
 namespace vuro {
 
@@ -26,43 +27,36 @@ public:
     void show_window(const Image& screen) override { screen_ = &screen; }
     void present() override { ++presents_; }
     void set_screen_left(int left) override { screen_left_ = left; }
-    std::uint32_t tick_count() override { return start_tick_ + static_cast<std::uint32_t>(elapsed_); }
+    std::uint32_t tick_count() override { return clock_.tick_count(); }
     // Every pump is one millisecond: the clock moves on. Then the script's
     // events that are due happen one by one, in the script's order, as the
     // game asks for its next event.
-    void pump_events(std::uint32_t /*block_ms*/) override { ++elapsed_; }
-    std::optional<WindowEvent> next_event() override;
-    bool read_key(int key_code) override;
+    void pump_events(std::uint32_t /*block_ms*/) override { clock_.advance(); }
+    std::optional<WindowEvent> next_event() override { return keys_.next_event(clock_.elapsed_ms()); }
+    bool read_key(int key_code) override { return keys_.read_key(key_code); }
     void play_wav(const std::string&) override {}
     void beep() override {}
     bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
     void report_fatal(const std::string& message) override;
 
     // Keys change at once, as a script's down, up and tap do.
-    void key_down(int key_code);
-    void key_up(int key_code);
-    void tap(int key_code);
+    void key_down(int key_code) { keys_.key_down(key_code); }
+    void key_up(int key_code) { keys_.key_up(key_code); }
+    void tap(int key_code) { keys_.tap(key_code); }
 
-    std::int64_t elapsed_ms() const { return elapsed_; }
+    const VirtualClock& clock() const { return clock_; }
+    std::int64_t elapsed_ms() const { return clock_.elapsed_ms(); }
     // Milliseconds since program start at which the tick counter read `tick`.
-    std::int64_t ms_at(std::uint32_t tick) const { return tick - start_tick_; }
+    std::int64_t ms_at(std::uint32_t tick) const { return clock_.ms_at(tick); }
     const Image* screen() const { return screen_; }
     int screen_left() const { return screen_left_; }
     int presents() const { return presents_; }
 
 private:
-    struct KeyState {
-        bool down = false;
-        bool pressed_since_read = false;
-    };
-    KeyState* key(int key_code);
-    std::optional<WindowEvent> happen(const ScriptEvent& event);
+    void take_shot(const ScriptEvent& event);
 
-    std::vector<ScriptEvent> script_;
-    std::size_t next_event_ = 0;
-    std::uint32_t start_tick_;
-    std::int64_t elapsed_ = 0;
-    std::array<KeyState, 256> keys_{};
+    VirtualClock clock_;
+    ScriptPlayer keys_;
     const Image* screen_ = nullptr;
     int screen_left_ = 8;
     int presents_ = 0;

@@ -5,14 +5,15 @@
 #include <cstdio>
 
 #include "game/game.h"
-#include "platform/scripted_host.h"
+#include "platform/host.h"
+#include "platform/virtual_clock.h"
 
 namespace vuro {
 
 class Trace : public GameObserver {
 public:
     // Writes to `out` (nothing when it is null), timing by `clock`.
-    Trace(std::FILE* out, const ScriptedHost& clock) : out_(out), clock_(clock) {}
+    Trace(std::FILE* out, const VirtualClock& clock) : out_(out), clock_(clock) {}
 
     void title_started(const Game& game) override;
     void round_started(const Game& game) override;
@@ -26,7 +27,7 @@ private:
     long long now() const { return clock_.elapsed_ms(); }
 
     std::FILE* out_;
-    const ScriptedHost& clock_;
+    const VirtualClock& clock_;
 };
 
 }  // namespace vuro
