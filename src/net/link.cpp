@@ -1,0 +1,462 @@
+#include "net/link.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include <enet/enet.h>
+
+namespace vuro::net {
+namespace {
+
+// The friend, and one more place, so that a third machine can be told the game is full.
+constexpr std::size_t kHostPeers = 2;
+constexpr std::uint32_t kSliceMs = 50;        // how often the waits look up
+constexpr std::uint32_t kCloseWaitMs = 1000;  // close: time for the bye and its acknowledgement
+constexpr std::uint32_t kLeaving = 1;         // ENet's disconnect data: the peer left on purpose
+constexpr std::size_t kMaxWaitingData = 64 * kMaxMessageSize;
+constexpr int kMaxEventsPerPoll = 256;  // a flood of packets cannot keep poll from returning
+
+// The input delay covers the round trip, one send interval and a margin,
+// in steps of 50 ms (the game's frame is 50 ms), two frames at least.
+constexpr std::uint32_t kSendIntervalMs = 25;
+constexpr std::uint32_t kDelayMarginMs = 10;
+constexpr std::uint32_t kDelayStepMs = 50;
+constexpr std::uint32_t kLeastDelayMs = 100;
+
+thread_local NetLink* servicing_link = nullptr;  // the link whose ENet host is being serviced
+
+std::uint64_t now_ms() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool enet_ready() {
+    static const bool ready = enet_initialize() == 0;
+    return ready;
+}
+
+std::uint16_t choose_delay(std::uint32_t round_trip_ms) {
+    const std::uint32_t needed = round_trip_ms + kSendIntervalMs + kDelayMarginMs;
+    const std::uint32_t rounded = (needed + kDelayStepMs - 1) / kDelayStepMs * kDelayStepMs;
+    return static_cast<std::uint16_t>(std::clamp<std::uint32_t>(rounded, kLeastDelayMs, kMaxInputDelayMs));
+}
+
+std::string mismatch(std::uint16_t their_protocol, const std::string& their_build, std::uint16_t our_protocol,
+                     const std::string& our_build) {
+    if (their_protocol != our_protocol)
+        return "your friend's game speaks network protocol " + std::to_string(their_protocol) + " (build " +
+               their_build + "), yours " + std::to_string(our_protocol) + " (build " + our_build +
+               "): both need the same build";
+    return "your friend's game is build " + their_build + ", yours " + our_build +
+           ": both need the same build";
+}
+
+std::string refusal(const Refuse& refuse, std::uint16_t our_protocol, const std::string& our_build) {
+    if (refuse.reason == RefuseReason::full) return "that game already has two players";
+    return mismatch(refuse.protocol, refuse.build_id, our_protocol, our_build);
+}
+
+std::string duration(std::uint32_t ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Whether ENet would take the datagram just received: long enough for its
+// header, and with the checksum its sender computed (the connection's id in
+// place of the checksum, for a peer; 0 for a connection request).
+bool passes_checksum(const ENetHost& host) {
+    const std::span<const std::uint8_t> data(host.receivedData, host.receivedDataLength);
+    if (data.size() < sizeof(enet_uint16)) return false;
+    const enet_uint16 field = static_cast<enet_uint16>(data[0] << 8 | data[1]);  // big-endian
+    const std::size_t checksum_at = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    if (data.size() < checksum_at + sizeof(enet_uint32) || data.size() > ENET_PROTOCOL_MAXIMUM_MTU)
+        return false;
+    const unsigned peer_id =
+        field & ~unsigned{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK};
+    enet_uint32 seed = 0;
+    if (peer_id != ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        if (peer_id >= host.peerCount) return false;
+        seed = host.peers[peer_id].connectID;
+    }
+    std::uint8_t copy[ENET_PROTOCOL_MAXIMUM_MTU];
+    std::memcpy(copy, data.data(), data.size());
+    enet_uint32 sent;
+    std::memcpy(&sent, copy + checksum_at, sizeof sent);
+    std::memcpy(copy + checksum_at, &seed, sizeof seed);
+    const ENetBuffer buffer{.data = copy, .dataLength = data.size()};
+    return enet_crc32(&buffer, 1) == sent;
+}
+
+bool same_address(const ENetAddress& a, const ENetAddress& b) {
+    return a.host == b.host && a.port == b.port;
+}
+
+Handshake failed(std::string error) {
+    return Handshake{std::move(error)};
+}
+
+}  // namespace
+
+std::string describe(const LinkEnd& end, const LinkOptions& options) {
+    switch (end.why) {
+        case LinkEnd::Why::bye:
+            break;
+        case LinkEnd::Why::left:
+            return "your friend left";
+        case LinkEnd::Why::silence:
+            return "nothing heard from your friend for " + duration(options.silence_ms) +
+                   ": the connection is lost";
+    }
+    switch (end.bye_reason) {
+        case ByeReason::quit:
+            return "your friend quit";
+        case ByeReason::closed:
+            return "your friend closed the game";
+        case ByeReason::desync:
+            return "your friend's game went out of step with yours";
+        case ByeReason::ended:
+            return "your friend's game ended";
+    }
+    return "your friend left";
+}
+
+NetLink::NetLink(LinkOptions options) : options_(options) {}
+
+NetLink::~NetLink() {
+    if (host_) enet_host_destroy(host_);
+}
+
+std::string NetLink::create(const std::string& build_id, bool listening, std::uint16_t port) {
+    if (host_) return "the link is already in use";
+    if (!enet_ready()) return "the network could not be started";
+    build_id_ = build_id;
+    const ENetAddress address{.host = ENET_HOST_ANY, .port = port};
+    host_ = enet_host_create(listening ? &address : nullptr, listening ? kHostPeers : 1, 1, 0, 0);
+    if (!host_)
+        return listening
+                   ? "cannot listen on port " + std::to_string(port) + ": is another game hosting there?"
+                   : "the network could not be started";
+    host_->checksum = enet_crc32;
+    host_->intercept = &NetLink::intercept;
+    host_->maximumPacketSize = kMaxMessageSize;
+    host_->maximumWaitingData = kMaxWaitingData;
+    sequences_.assign(host_->peerCount, {});
+    return "";
+}
+
+std::string NetLink::host(std::uint16_t port, const std::string& build_id) {
+    return create(build_id, true, port);
+}
+
+std::uint16_t NetLink::port() const {
+    return host_ ? host_->address.port : 0;
+}
+
+// Every datagram passes here before ENet reads it.
+int NetLink::intercept(ENetHost* host, ENetEvent*) {
+    NetLink* link = servicing_link;
+    if (!link) return 0;
+    if (!passes_checksum(*host)) {
+        ++link->counters_.garbage;
+        return 1;  // ENet skips it
+    }
+    if (link->friend_ && same_address(host->receivedAddress, link->friend_->address))
+        link->last_heard_ms_ = now_ms();
+    return 0;
+}
+
+int NetLink::service(ENetEvent& event, std::uint32_t timeout_ms) {
+    servicing_link = this;
+    const int got = enet_host_service(host_, &event, timeout_ms);
+    servicing_link = nullptr;
+    counters_.bytes_sent += std::exchange(host_->totalSentData, 0);
+    counters_.bytes_received += std::exchange(host_->totalReceivedData, 0);
+    return got;
+}
+
+void NetLink::prepare(ENetPeer* peer) {
+    sequences_[peer->incomingPeerID] = {};
+    // The link's own check ends a silent session on time (friend_silent); ENet's
+    // timeout, which may fire before it reads what has come, only backs it up.
+    enet_peer_timeout(peer, 0, 2 * options_.silence_ms, 2 * options_.silence_ms);
+    enet_peer_ping_interval(peer,
+                            std::clamp<std::uint32_t>(options_.silence_ms / 4, 1, ENET_PEER_PING_INTERVAL));
+}
+
+void NetLink::send_to(ENetPeer* peer, const Message::Body& body) {
+    const std::vector<std::uint8_t> bytes =
+        encode_message({sequences_[peer->incomingPeerID].next_send++, body});
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+    enet_host_flush(host_);
+}
+
+void NetLink::turn_away(ENetPeer* peer, RefuseReason reason) {
+    send_to(peer, Refuse{reason, options_.protocol, build_id_});
+    enet_peer_disconnect_later(peer, kLeaving);
+}
+
+NetLink::Heard NetLink::next(std::uint32_t timeout_ms) {
+    ENetEvent event;
+    if (service(event, timeout_ms) <= 0) return {};
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            prepare(event.peer);
+            if (friend_ && event.peer != friend_) {
+                turn_away(event.peer, RefuseReason::full);
+                return {Heard::Kind::dropped};
+            }
+            return {Heard::Kind::connected, event.peer};
+        case ENET_EVENT_TYPE_RECEIVE:
+            return heard_packet(event);
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (friend_ && event.peer != friend_) return {Heard::Kind::dropped};
+            return {Heard::Kind::left, event.peer, {}, event.data == kLeaving};
+        default:
+            return {Heard::Kind::dropped};
+    }
+}
+
+// The message in a packet, when it comes from the friend (or, while the
+// host has none, from anyone), decodes, and is the next in its sender's sequence.
+NetLink::Heard NetLink::heard_packet(ENetEvent& event) {
+    const std::span<const std::uint8_t> bytes(event.packet->data, event.packet->dataLength);
+    std::optional<Message> message;
+    if (friend_ && event.peer != friend_)
+        ++counters_.strangers;
+    else if (bytes.size() > kMaxMessageSize)
+        ++counters_.oversize;
+    else if (!(message = decode_message(bytes)))
+        ++counters_.undecodable;
+    enet_packet_destroy(event.packet);
+    if (!message) return {Heard::Kind::dropped};
+    PeerSequences& sequences = sequences_[event.peer->incomingPeerID];
+    if (message->sequence != sequences.next_expected) {
+        ++counters_.out_of_sequence;
+        return {Heard::Kind::dropped};
+    }
+    ++sequences.next_expected;
+    return {Heard::Kind::message, event.peer, std::move(message->body)};
+}
+
+bool NetLink::friend_silent() const {
+    return friend_ && now_ms() - last_heard_ms_ > options_.silence_ms;
+}
+
+// The session is over: the friend is let go at once (it has left, said bye
+// or gone silent, so nothing it sends matters now).
+void NetLink::end_with(LinkEnd end) {
+    end_ = end;
+    if (friend_) enet_peer_disconnect_now(friend_, kLeaving);
+    friend_ = nullptr;
+}
+
+// ---- The host ----
+
+Handshake NetLink::wait_for_friend(const std::function<bool()>& stop,
+                                   const std::function<void(const std::string&)>& turned_away,
+                                   std::optional<std::uint16_t> input_delay_ms) {
+    if (!host_) return failed("not hosting");
+    const auto tell = [&](const std::string& what) {
+        if (turned_away) turned_away(what);
+    };
+    while (!stop()) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind != Heard::Kind::message) continue;
+        const Hello* hello = std::get_if<Hello>(&heard.message);
+        if (!hello) {
+            ++counters_.unexpected;
+            continue;
+        }
+        if (auto refused = check_hello(heard.peer, *hello)) {
+            tell(*refused);
+            continue;
+        }
+        accept_friend(heard.peer);
+        if (const auto round_trip = measure_round_trip(stop)) {
+            const std::uint16_t delay = input_delay_ms.value_or(choose_delay(*round_trip));
+            send_to(friend_, Start{delay});
+            return {"", delay, *round_trip};
+        }
+        if (!friend_) {
+            tell("your friend left before the game started");
+            end_.reset();
+        }
+    }
+    if (friend_) close(ByeReason::quit);
+    return failed("stopped waiting for a friend");
+}
+
+// Nothing when the guest's game matches ours; else the guest is refused and
+// told why, and so is the caller.
+std::optional<std::string> NetLink::check_hello(ENetPeer* peer, const Hello& hello) {
+    if (hello.protocol == options_.protocol && hello.build_id == build_id_) return std::nullopt;
+    turn_away(peer, hello.protocol != options_.protocol ? RefuseReason::protocol_mismatch
+                                                        : RefuseReason::build_mismatch);
+    return mismatch(hello.protocol, hello.build_id, options_.protocol, build_id_);
+}
+
+// The guest becomes the friend; anyone else still connected is told the game is full.
+void NetLink::accept_friend(ENetPeer* peer) {
+    friend_ = peer;
+    last_heard_ms_ = now_ms();
+    send_to(peer, Welcome{options_.protocol, build_id_});
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* other = &host_->peers[i];
+        if (other != peer && other->state == ENET_PEER_STATE_CONNECTED) turn_away(other, RefuseReason::full);
+    }
+}
+
+// The largest of the round trips, or nothing when the friend left, went
+// silent or the caller stopped.
+std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<bool()>& stop) {
+    std::uint32_t largest = 0;
+    for (int i = 0; i < options_.pings; ++i) {
+        const auto stamp = static_cast<std::uint32_t>(now_ms());
+        send_to(friend_, Ping{stamp});
+        const std::optional<std::uint32_t> pong = await_pong(stamp, stop);
+        if (!pong) return std::nullopt;
+        largest = std::max(largest, *pong - stamp);
+    }
+    return largest;
+}
+
+// When the pong for the ping stamped `stamp` came back.
+std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, const std::function<bool()>& stop) {
+    while (!stop()) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::left || friend_silent()) {
+            end_with({LinkEnd::Why::left});
+            return std::nullopt;
+        }
+        if (heard.kind != Heard::Kind::message) continue;
+        const Pong* pong = std::get_if<Pong>(&heard.message);
+        if (pong && pong->stamp == stamp) return static_cast<std::uint32_t>(now_ms());
+        ++counters_.unexpected;
+    }
+    return std::nullopt;
+}
+
+// ---- The guest ----
+
+Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
+    if (const std::string error = create(build_id, false, 0); !error.empty()) return failed(error);
+    ENetAddress address{.host = 0, .port = port};
+    if (enet_address_set_host(&address, host_name.c_str()) != 0) return failed("cannot find " + host_name);
+    friend_ = enet_host_connect(host_, &address, 1, 0);
+    if (!friend_) return failed("the network could not be started");
+    prepare(friend_);
+    Handshake handshake = await_welcome(host_name + ":" + std::to_string(port));
+    if (handshake) handshake = await_start();
+    if (!handshake && friend_) end_with({LinkEnd::Why::left});
+    return handshake;
+}
+
+// Connects, says hello, and waits for the host's answer.
+Handshake NetLink::await_welcome(const std::string& where) {
+    const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
+    while (now_ms() < deadline) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::connected) send_to(friend_, Hello{options_.protocol, build_id_});
+        if (heard.kind == Heard::Kind::left) return failed("the game at " + where + " closed the connection");
+        if (heard.kind != Heard::Kind::message) continue;
+        if (const auto* refuse = std::get_if<Refuse>(&heard.message))
+            return failed(refusal(*refuse, options_.protocol, build_id_));
+        if (const auto* welcome = std::get_if<Welcome>(&heard.message)) {
+            if (welcome->protocol == options_.protocol && welcome->build_id == build_id_) return {};
+            turn_away(friend_, welcome->protocol != options_.protocol ? RefuseReason::protocol_mismatch
+                                                                      : RefuseReason::build_mismatch);
+            return failed(mismatch(welcome->protocol, welcome->build_id, options_.protocol, build_id_));
+        }
+        ++counters_.unexpected;
+    }
+    return failed("no game answered at " + where + " within " + duration(options_.answer_timeout_ms));
+}
+
+// Answers the host's pings until it starts the game.
+Handshake NetLink::await_start() {
+    last_heard_ms_ = now_ms();
+    while (!friend_silent()) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::left) return failed("the host left before the game started");
+        if (heard.kind != Heard::Kind::message) continue;
+        if (const auto* ping = std::get_if<Ping>(&heard.message)) {
+            send_to(friend_, Pong{ping->stamp});
+        } else if (const auto* start = std::get_if<Start>(&heard.message)) {
+            return {"", start->input_delay_ms, friend_->roundTripTime};
+        } else if (std::holds_alternative<Bye>(heard.message)) {
+            return failed("the host left before the game started");
+        } else {
+            ++counters_.unexpected;
+        }
+    }
+    return failed(describe({LinkEnd::Why::silence}, options_));
+}
+
+// ---- The game ----
+
+bool NetLink::send(const Message::Body& body) {
+    if (!friend_ || end_ || !well_formed(body)) return false;
+    send_to(friend_, body);
+    return true;
+}
+
+Arrivals NetLink::poll(std::uint32_t timeout_ms) {
+    Arrivals arrivals;
+    std::uint32_t wait = timeout_ms;
+    for (int events = 0; friend_ && events < kMaxEventsPerPoll; ++events, wait = 0) {
+        const Heard heard = next(wait);
+        if (heard.kind == Heard::Kind::nothing) break;
+        if (heard.kind == Heard::Kind::left)
+            end_with({heard.on_purpose ? LinkEnd::Why::left : LinkEnd::Why::silence});
+        if (heard.kind == Heard::Kind::message) take(heard.message, arrivals);
+    }
+    if (friend_silent()) end_with({LinkEnd::Why::silence});
+    if (!friend_ && !end_) end_ = LinkEnd{LinkEnd::Why::left};
+    arrivals.end = end_;
+    return arrivals;
+}
+
+// A message of the game: handed on, or answered here (a ping), or the end (a bye).
+void NetLink::take(const Message::Body& message, Arrivals& arrivals) {
+    if (const auto* ping = std::get_if<Ping>(&message)) {
+        send_to(friend_, Pong{ping->stamp});
+    } else if (const auto* bye = std::get_if<Bye>(&message)) {
+        end_with({LinkEnd::Why::bye, bye->reason});
+    } else if (std::holds_alternative<Pong>(message) || std::holds_alternative<Inputs>(message) ||
+               std::holds_alternative<Check>(message)) {
+        arrivals.messages.push_back(message);
+    } else {
+        ++counters_.unexpected;
+    }
+}
+
+void NetLink::close(ByeReason reason) {
+    if (friend_ && !end_) {
+        send_to(friend_, Bye{reason});
+        enet_peer_disconnect_later(friend_, kLeaving);
+        const std::uint64_t deadline = now_ms() + kCloseWaitMs;
+        ENetEvent event;
+        while (now_ms() < deadline && service(event, kSliceMs) >= 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == friend_) break;
+        }
+        if (friend_->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(friend_);
+    }
+    friend_ = nullptr;
+    if (!end_) end_ = LinkEnd{LinkEnd::Why::left};
+}
+
+LinkCounters NetLink::counters() const {
+    LinkCounters counters = counters_;
+    if (host_) {
+        counters.bytes_sent += host_->totalSentData;
+        counters.bytes_received += host_->totalReceivedData;
+    }
+    return counters;
+}
+
+}  // namespace vuro::net

@@ -1,0 +1,162 @@
+// The network link between two games: one host, one guest (its friend).
+//
+// The host listens and waits for a friend; the guest joins. They shake hands
+// (same protocol version and same build, or both are told why not), the host
+// measures the round trip and chooses the input delay, and sends start: from
+// then on each side sends its messages and polls for the friend's, reliably
+// and in order, until one side says bye or goes silent.
+//
+// Whatever arrives that this game would not have sent is dropped and
+// counted: datagrams failing ENet's checksum, packets too long, packets that
+// do not decode, messages out of sequence, anything from a third machine.
+// Nothing a peer sends can make the link hold more than a few packets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/messages.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
+
+namespace vuro::net {
+
+constexpr std::uint16_t kDefaultPort = 29170;
+
+struct LinkOptions {
+    std::uint32_t silence_ms = 5000;            // nothing heard from the friend this long: it is gone
+    std::uint32_t answer_timeout_ms = 5000;     // join: how long the host may take to let the guest in
+    int pings = 5;                              // round trips the host measures before the start
+    std::uint16_t protocol = kProtocolVersion;  // only tests speak another
+};
+
+// How the handshake went. Both clocks start when it succeeds.
+struct Handshake {
+    std::string error;  // empty on success; otherwise a sentence for the player
+    std::uint16_t input_delay_ms = 0;
+    // The host: the largest of its measured round trips; the guest: ENet's estimate.
+    std::uint32_t round_trip_ms = 0;
+    explicit operator bool() const { return error.empty(); }
+};
+
+// Why the friend is gone.
+struct LinkEnd {
+    enum class Why { bye, left, silence } why = Why::left;
+    ByeReason bye_reason = ByeReason::quit;  // what the friend said, when it said bye
+    bool operator==(const LinkEnd&) const = default;
+};
+
+// A sentence for the player: "your friend quit", "nothing heard from your friend for 5 s", ...
+std::string describe(const LinkEnd& end, const LinkOptions& options = {});
+
+// What one poll brought.
+struct Arrivals {
+    std::vector<Message::Body> messages;  // from the friend, each once, in the order sent
+    std::optional<LinkEnd> end;           // set, after the messages before it, once the friend is gone
+};
+
+// Dropped arrivals by kind, and the traffic.
+struct LinkCounters {
+    std::uint64_t garbage = 0;          // datagrams too short for ENet or failing its checksum
+    std::uint64_t strangers = 0;        // packets from a machine that is not the friend
+    std::uint64_t oversize = 0;         // packets longer than kMaxMessageSize
+    std::uint64_t undecodable = 0;      // packets that are no well-formed message
+    std::uint64_t out_of_sequence = 0;  // messages replayed, duplicated or out of order
+    std::uint64_t unexpected = 0;       // well-formed messages out of place (a hello mid-game, ...)
+    std::uint64_t bytes_sent = 0;       // UDP payload, both ways, as ENet counts it
+    std::uint64_t bytes_received = 0;
+};
+
+class NetLink {
+public:
+    explicit NetLink(LinkOptions options = {});
+    // Drops the connection without a word, as a crash would: call close() first
+    // to tell the friend.
+    ~NetLink();
+    NetLink(const NetLink&) = delete;
+    NetLink& operator=(const NetLink&) = delete;
+
+    // The host: listens on every interface at `port` (0: a free port, see
+    // port()). Returns an error sentence, or "" when listening.
+    std::string host(std::uint16_t port, const std::string& build_id);
+    std::uint16_t port() const;
+
+    // The host: waits for a friend whose game matches, measures the round
+    // trip and starts. Asks `stop` about every 50 ms and gives up with an
+    // error when it says so. A friend turned away (another build, another
+    // protocol) or one who leaves before the start is told to `turned_away`
+    // and the host waits on. `input_delay_ms`, when given, is used instead
+    // of the one chosen from the round trip.
+    Handshake wait_for_friend(const std::function<bool()>& stop,
+                              const std::function<void(const std::string&)>& turned_away = {},
+                              std::optional<std::uint16_t> input_delay_ms = {});
+
+    // The guest: joins the host at `host_name` (a name or an address) and
+    // `port`, and waits for the start.
+    Handshake join(const std::string& host_name, std::uint16_t port, const std::string& build_id);
+
+    // Sends to the friend, reliably and at once. False when there is no
+    // friend to send to, or the body is not well formed.
+    bool send(const Message::Body& body);
+
+    // Waits up to `timeout_ms` for something from the friend, then takes all
+    // that has come. Pings are answered here and not handed on.
+    Arrivals poll(std::uint32_t timeout_ms);
+
+    // Says bye with `reason` and disconnects, waiting briefly so that the
+    // friend learns why. Afterwards poll only says the link has ended.
+    void close(ByeReason reason);
+
+    LinkCounters counters() const;
+
+private:
+    struct PeerSequences {
+        std::uint32_t next_send = 1;
+        std::uint32_t next_expected = 1;
+    };
+    // What one ENet event meant for the handshake or the game.
+    struct Heard {
+        enum class Kind { nothing, dropped, connected, message, left } kind = Kind::nothing;
+        ENetPeer* peer = nullptr;
+        Message::Body message{};
+        bool on_purpose = false;  // left: disconnected by the peer, not for its silence
+    };
+
+    std::string create(const std::string& build_id, bool listening, std::uint16_t port);
+    int service(ENetEvent& event, std::uint32_t timeout_ms);
+    void prepare(ENetPeer* peer);
+    void send_to(ENetPeer* peer, const Message::Body& body);
+    void turn_away(ENetPeer* peer, RefuseReason reason);
+    Heard next(std::uint32_t timeout_ms);
+    Heard heard_packet(ENetEvent& event);
+    bool friend_silent() const;
+    void end_with(LinkEnd end);
+
+    std::optional<std::string> check_hello(ENetPeer* peer, const Hello& hello);
+    void accept_friend(ENetPeer* peer);
+    std::optional<std::uint32_t> measure_round_trip(const std::function<bool()>& stop);
+    std::optional<std::uint32_t> await_pong(std::uint32_t stamp, const std::function<bool()>& stop);
+
+    Handshake await_welcome(const std::string& where);
+    Handshake await_start();
+
+    void take(const Message::Body& message, Arrivals& arrivals);
+
+    static int intercept(ENetHost* host, ENetEvent* event);
+
+    LinkOptions options_;
+    std::string build_id_;
+    ENetHost* host_ = nullptr;
+    ENetPeer* friend_ = nullptr;
+    std::vector<PeerSequences> sequences_;  // one for each of ENet's peers
+    std::optional<LinkEnd> end_;
+    std::uint64_t last_heard_ms_ = 0;
+    LinkCounters counters_;
+};
+
+}  // namespace vuro::net
