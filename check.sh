@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and runs every test: once as
-# built, once under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer; then gives each fuzz target a short run (fuzz/run.sh runs
-# them for long, soak/run.sh plays the long soak).
+# Installs what is missing, builds the game and its browser edition and runs
+# every test: once as built (the browser edition's tests among them), once
+# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer; then
+# gives each fuzz target a short run (fuzz/run.sh runs them for long,
+# soak/run.sh plays the long soak).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh --sanitize --fuzz

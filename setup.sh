@@ -5,21 +5,23 @@
 #   setup.sh [--game-only | --web | --web-test] [--sanitize] [--fuzz]
 #
 # --game-only installs only what the game itself needs and builds only the
-# game (./play.sh); --web installs what the browser edition's build needs
-# and builds nothing (./web.sh builds it); --web-test that and what its tests
-# need besides (chromium, and playwright-core from npm into tests/web/);
-# otherwise the tests and benchmarks are built too.
+# game (./play.sh); --web installs what the browser edition's build needs and
+# builds it into build-web/ (./web.sh); --web-test does that and installs
+# what its tests need besides (chromium, and playwright-core from npm into
+# tests/web/). Otherwise all of that, and the game with its tests and
+# benchmarks in build/, which tests the browser edition in build-web/ too.
 # --sanitize builds build-sanitize/ too; --fuzz the fuzz targets in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 game_only=false
-web=false
-web_test=false
+web=true
+web_test=true
+tests=true
 case "${1:-}" in
---game-only) game_only=true && shift ;;
---web) web=true && shift ;;
---web-test) web=true && web_test=true && shift ;;
+--game-only) game_only=true web=false web_test=false tests=false && shift ;;
+--web) web_test=false tests=false && shift ;;
+--web-test) tests=false && shift ;;
 esac
 
 packages=(
@@ -31,7 +33,7 @@ $web && packages+=(emscripten python3)
 $web_test && packages+=(chromium imagemagick)
 # npm comes with some builds of node; Debian's own npm only where there is none.
 $web_test && ! command -v npm >/dev/null && packages+=(npm)
-$game_only || $web || packages+=(
+$tests && packages+=(
   clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils libx11-dev openbox
@@ -60,12 +62,43 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-if $web_test && [ ! -d tests/web/node_modules/playwright-core ]; then
+# npm ci again whenever the lock file is newer than what it installed.
+if $web_test && [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
   npm ci --prefix tests/web --no-audit --no-fund
 fi
-$web && exit 0
 
-# build/ holds the game; build-sanitize/ the same under AddressSanitizer and
+# The browser edition: first a desktop build of vuro_make_glyph_table (in
+# build-web/glyph-tool/) draws the glyphs with the desktop's own font, then
+# em++ builds the game through emcmake. Nothing is downloaded at build time.
+build_web() {
+  # Emscripten's own tools look for their node modules (acorn) there.
+  export NODE_PATH=/usr/share/nodejs
+  local tool_dir=build-web/glyph-tool
+  cmake -S . -B "$tool_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$tool_dir" -j"$(nproc)" --target vuro_make_glyph_table
+  # Every character the game's sources spell; the table is rewritten only when
+  # it changes, so that an unchanged font builds nothing again.
+  "$tool_dir/vuro_make_glyph_table" build-web/glyph_table.cpp.new \
+    src/flow/*.cpp src/game/*.cpp src/game/*.h src/screen/*.cpp src/screen/*.h src/devices/*.cpp src/devices/*.h
+  if cmp -s build-web/glyph_table.cpp.new build-web/glyph_table.cpp; then
+    rm build-web/glyph_table.cpp.new
+  else
+    mv build-web/glyph_table.cpp.new build-web/glyph_table.cpp
+  fi
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DVURO_GLYPH_TABLE="$PWD/build-web/glyph_table.cpp" >/dev/null
+  cmake --build build-web -j"$(nproc)"
+}
+if $game_only; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build -j"$(nproc)" --target vurorudeva
+  exit 0
+fi
+(build_web)
+$tests || exit 0
+
+# build/ holds the game, and its tests test the browser edition in build-web/
+# too; build-sanitize/ the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer (only for the tests); build-fuzz/ the libFuzzer
 # targets, which only clang builds.
 build() {
@@ -74,12 +107,7 @@ build() {
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }
-if $game_only; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-  cmake --build build -j"$(nproc)" --target vurorudeva
-  exit 0
-fi
-build build -DBUILD_TESTING=ON
+build build -DBUILD_TESTING=ON -DVURO_WEB_BUILD="$PWD/build-web"
 for option in "$@"; do
   case $option in
   --sanitize) build build-sanitize -DVURO_SANITIZE=ON ;;
