@@ -4,20 +4,25 @@
 // and the pause panel the desktop's pause panel; ESC in the pause and on the
 // title ends the game, and the page says so, with nothing in the console. A
 // stand-in game controller's Start starts the match. F11 and Alt+Enter
-// switch full screen. A key held while the
+// switch full screen. A ball made beeps, and one that hits plays the hit's
+// sound file through Web Audio, sample for sample. A key held while the
 // page loses the keyboard, or while the tab is hidden, is let go: the player
 // stops walking, and the game goes on when the tab comes back.
 //
-//   node browser_test.js URL TITLE.rgb PAUSE.rgb
+//   node browser_test.js URL TITLE.rgb PAUSE.rgb HIT.wav
 //
-// The .rgb files are the desktop's shots as raw 512 × 424 RGB bytes.
+// The .rgb files are the desktop's shots as raw 512 × 424 RGB bytes; HIT.wav
+// is the game's hit sound.
+//
+// The waits for the page are generous, for a machine busy with other work;
+// each ends as soon as what it waits for has happened.
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
 
-const [url, titleFile, pauseFile] = process.argv.slice(2);
+const [url, titleFile, pauseFile, hitFile] = process.argv.slice(2);
 const kWidth = 512, kHeight = 424;
 const kScreenAt = 10; // the game screen in the canvas: its sunken box at 8, two pixels deep
 // The pause panel's two boxes, as the game draws them (x, y, width, height).
@@ -76,14 +81,25 @@ async function bandMoves(page, ms) {
   return differing(before, await screenPixels(page), kWalkBand) > 0;
 }
 
+// Whether the players' band comes to rest (still for half a second) by a
+// stretch of half a second that begins within `withinMs`.
+async function bandComesToRest(page, withinMs) {
+  for (const end = Date.now() + withinMs; Date.now() <= end; )
+    if (!(await bandMoves(page, 500))) return true;
+  return false;
+}
+
 // Holds Player1's step-left key, lets `loseKeys` take the keyboard from the
 // page, and tells whether the player walked while held and stopped after.
+// A key left down walks the player on, a step a frame, for over two seconds
+// to the end of the field, so the rest must begin within 0.8 s: time
+// enough for the frame under way on a busy machine.
 async function heldKeyLetGo(page, loseKeys) {
   await page.keyboard.down("KeyX");
-  const walked = await bandMoves(page, 300);
+  let walked = false;
+  for (const end = Date.now() + 3000; !walked && Date.now() < end; ) walked = await bandMoves(page, 100);
   await loseKeys();
-  await page.waitForTimeout(150); // the frame that was under way
-  const stopped = !(await bandMoves(page, 500));
+  const stopped = await bandComesToRest(page, 800);
   await page.keyboard.up("KeyX");
   return walked && stopped;
 }
@@ -99,6 +115,50 @@ async function tapKey(page, key, holdMs) {
   await page.keyboard.down(key);
   await page.waitForTimeout(holdMs);
   await page.keyboard.up(key);
+}
+
+// What the page's Web Audio starts, kept in window.sounds: each file's
+// samples (channel 0) and rate, and each tone's frequency.
+function listenToSounds() {
+  window.sounds = { files: [], tones: [] };
+  const startFile = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    window.sounds.files.push({ rate: this.buffer.sampleRate, samples: Array.from(this.buffer.getChannelData(0)),
+                               running: this.context.state === "running" });
+    return startFile.apply(this, args);
+  };
+  const startTone = OscillatorNode.prototype.start;
+  OscillatorNode.prototype.start = function (...args) {
+    window.sounds.tones.push(this.frequency.value);
+    return startTone.apply(this, args);
+  };
+}
+
+// A mono 16-bit PCM WAVE's rate and samples, as Web Audio holds them.
+function wavSamples(file) {
+  const bytes = fs.readFileSync(file);
+  const data = bytes.indexOf("data", 12);
+  const size = bytes.readUInt32LE(data + 4);
+  const samples = [];
+  for (let at = data + 8; at + 2 <= data + 8 + size; at += 2) samples.push(bytes.readInt16LE(at) / 32768);
+  return { rate: bytes.readUInt32LE(24), samples };
+}
+
+// Player1 makes a ball (four presses of Z) and throws it at the right
+// player, who stands face to face: the ball hits at once. Taps again until
+// the ball is made, as the round's introduction may not be over yet.
+async function makeAndThrow(page) {
+  const beeped = () => page.evaluate(() => window.sounds.tones.includes(1000));
+  for (const end = Date.now() + 15000; !(await beeped()) && Date.now() < end; ) {
+    for (let press = 0; press < 4; ++press) {
+      await tapKey(page, "KeyZ", 60);
+      await page.waitForTimeout(90);
+    }
+    await page.waitForFunction(() => window.sounds.tones.includes(1000), null, { timeout: 1000 }).catch(() => {});
+  }
+  await tapKey(page, "KeyA", 60);
+  await page.waitForFunction(() => window.sounds.files.length > 0, null, { timeout: 5000 }).catch(() => {});
+  return page.evaluate(() => window.sounds);
 }
 
 const kStartButton = 9;
@@ -142,6 +202,7 @@ async function pressButton(page, button, holdMs) {
                          axes: [0, 0, 0, 0], buttons };
       navigator.getGamepads = () => [window.testPad, null, null, null];
     });
+    await page.addInitScript(listenToSounds);
     await page.goto(url);
 
     const title = fs.readFileSync(titleFile);
@@ -151,19 +212,29 @@ async function pressButton(page, button, holdMs) {
     check(Number.isInteger(scale) && scale >= 1, `the canvas shows at a whole-number scale (${scale})`);
     const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
     await page.keyboard.press("F11");
-    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 }).catch(() => {});
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 10000 }).catch(() => {});
     const wentFull = await fullScreen();
     await page.keyboard.press("Alt+Enter");
-    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 3000 }).catch(() => {});
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 10000 }).catch(() => {});
     check(wentFull && !(await fullScreen()), "F11 puts the page in full screen and Alt+Enter takes it out");
 
     // The controller's Start is Space: a match against Player2, its first round's introduction.
     await pressButton(page, kStartButton, 150);
     let leftTitle = false;
-    for (const end = Date.now() + 3000; !leftTitle && Date.now() < end; await page.waitForTimeout(100))
+    for (const end = Date.now() + 10000; !leftTitle && Date.now() < end; await page.waitForTimeout(100))
       leftTitle = differing(await screenPixels(page), title, null) > 0;
     check(leftTitle, "the first controller's Start starts a match");
-    await page.waitForTimeout(10500);
+    await page.waitForTimeout(9000); // the round's introduction
+
+    const sounds = await makeAndThrow(page);
+    const hit = wavSamples(hitFile);
+    check(sounds.tones.includes(1000) && !sounds.tones.includes(880), `a ball made beeps (tones: ${sounds.tones})`);
+    const played = sounds.files.map((f) => `${f.samples.length} samples at ${f.rate} Hz`).join(", ");
+    check(sounds.files.length === 1 && sounds.files[0].running && sounds.files[0].rate === hit.rate &&
+          sounds.files[0].samples.length === hit.samples.length &&
+          sounds.files[0].samples.every((sample, at) => sample === hit.samples[at]),
+          `the hit plays the hit's sound file once (${hit.samples.length} samples at ${hit.rate} Hz; played: ${played})`);
+    check(await bandComesToRest(page, 5000), "the right player, knocked back, comes to rest");
 
     check(await heldKeyLetGo(page, () => page.evaluate(() => window.dispatchEvent(new Event("blur")))),
           "a key held as the page loses the keyboard is let go");
@@ -172,7 +243,7 @@ async function pressButton(page, button, holdMs) {
 
     await tapKey(page, "Space", 50);
     const pause = fs.readFileSync(pauseFile);
-    const pauseDiff = await waitForMatch(page, pause, kPausePanel, 5);
+    const pauseDiff = await waitForMatch(page, pause, kPausePanel, 10);
     check(pauseDiff === 0, `the pause panel is the desktop's, the tab back (${pauseDiff} pixels differ)`);
 
     await tapKey(page, "Escape", 50); // abandons the match: back to the title
