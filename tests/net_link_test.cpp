@@ -354,8 +354,16 @@ TEST(NetLink, ASessionSurvivesABadNetwork) {
                       "--reorder", "0.05", "--garbage", "0.05", "--seed", "7"});
     ASSERT_NE(relay.port(), 0);
     NetLink guest;
-    const Handshake joined = guest.join("127.0.0.1", relay.port(), kBuild);
+    Handshake joined;
+    std::atomic<bool> done{false};
+    std::thread joining([&] {
+        joined = guest.join("127.0.0.1", relay.port(), kBuild);
+        done = true;
+    });
     const Handshake hosted = hosting.started();
+    // The host goes on serving the guest, which may need the start again.
+    while (!done) EXPECT_TRUE(hosting.link.poll(10).messages.empty());
+    joining.join();
     ASSERT_TRUE(joined) << joined.error;
     ASSERT_TRUE(hosted) << hosted.error;
     EXPECT_GE(hosted.round_trip_ms, 140u);
