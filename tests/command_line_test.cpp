@@ -78,6 +78,22 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
              Case{"--keys", 2, "", "--keys needs a file"},
              Case{"--keys @/none.txt --print-keys", 2, "", "cannot read the keys file "},
              Case{"--keys @ --print-keys", 2, "", "cannot read the keys file "},
+             Case{"--help", 0, "--join HOST[:PORT]", ""},
+             Case{"--record", 2, "", "--record needs a file"},
+             Case{"--trace=", 2, "", "--trace needs a file"},
+             Case{"--watch @/none.txt", 2, "", "cannot watch "},
+             Case{"--watch @/keys.txt", 2, "", "keys.txt: line 1: expected a time in milliseconds"},
+             Case{"--record @/no/such/folder/x.txt", 2, "", "cannot record to "},
+             Case{"--trace @ --print-keys", 0, "[keys]", ""},  // the file is only opened to play
+             Case{"--host 0", 2, "", "bad port '0' for --host (1 to 65535)"},
+             Case{"--host=70000", 2, "", "bad port '70000'"},
+             Case{"--host 80 --print-keys", 0, "[keys]", ""},
+             Case{"--host --print-keys", 0, "[keys]", ""},
+             Case{"--join", 2, "", "--join needs an address: HOST or HOST:PORT"},
+             Case{"--delay 0", 2, "", "bad delay '0' for --delay (1 to 1000 milliseconds)"},
+             Case{"--delay=1001", 2, "", "bad delay '1001'"},
+             Case{"--delay x", 2, "", "bad delay 'x'"},
+             Case{"--join localhost:0", 1, "", "bad address 'localhost:0' for --join (HOST or HOST:PORT)"},
          }) {
         std::string arguments = c.arguments;
         if (const std::size_t at = arguments.find('@'); at != std::string::npos)

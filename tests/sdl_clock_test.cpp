@@ -21,42 +21,36 @@ using std::chrono::steady_clock;
 
 struct SdlClockTest : SdlHostFixture {};
 
-TEST_F(SdlClockTest, PumpingBlocksOnlyWhileNothingIsPending) {
-    enum class Pending { nothing, in_sdl_queue, in_host };
-    struct Case {
-        std::uint32_t block_ms;
-        Pending pending;
-        milliseconds at_least, under;
-    };
-    const Case cases[] = {
-        {0, Pending::nothing, milliseconds(0), milliseconds(50)},
-        {150, Pending::nothing, milliseconds(140), milliseconds(1000)},
-        {2000, Pending::in_sdl_queue, milliseconds(0), milliseconds(500)},
-        {2000, Pending::in_host, milliseconds(0), milliseconds(500)},
-    };
-    for (const Case& c : cases) {
-        if (c.pending != Pending::nothing) push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
-        if (c.pending == Pending::in_host) host.read_key(kSpace);
+// Each pump is a game millisecond, held back until real time has come to
+// it: a hundred pumps take a tenth of a second, whatever the game asks to
+// block for. After a stall, the game hurries to catch up no more than
+// SdlClock::kMaxCatchUp.
+TEST_F(SdlClockTest, EachPumpIsAGameMillisecondPacedToRealTime) {
+    const auto time_pumps = [&](int pumps, std::uint32_t block_ms) {
         const auto start = steady_clock::now();
-        pump(c.block_ms);
-        const auto took = steady_clock::now() - start;
-        EXPECT_GE(took, c.at_least) << c.block_ms << " ms, pending " << static_cast<int>(c.pending);
-        EXPECT_LT(took, c.under) << c.block_ms << " ms, pending " << static_cast<int>(c.pending);
-    }
+        for (int i = 0; i < pumps; ++i) pump(block_ms);
+        return steady_clock::now() - start;
+    };
+    const std::uint32_t first_tick = host.tick_count();
+    EXPECT_GE(time_pumps(100, 0), milliseconds(99));
+    EXPECT_LT(time_pumps(100, 2000), milliseconds(400)) << "a pump blocked for what the game asked";
+    EXPECT_EQ(host.tick_count() - first_tick, 200u);
+
+    SDL_Delay(300);
+    const auto after_stall = time_pumps(200, 0);
+    EXPECT_GE(after_stall, milliseconds(200) - SdlClock::kMaxCatchUp - milliseconds(1));
+    EXPECT_LT(after_stall, milliseconds(500));
 }
 
-TEST_F(SdlClockTest, TheTickCountFollowsTheClockInMilliseconds) {
-    using std::chrono::duration_cast;
-    const auto before_start = steady_clock::now();
-    const std::uint32_t start_tick = host.tick_count();
-    const auto after_start = steady_clock::now();
-    SDL_Delay(100);
-    const auto before_end = steady_clock::now();
-    const std::uint32_t end_tick = host.tick_count();
-    const auto after_end = steady_clock::now();
-    const auto ticks = static_cast<std::int64_t>(end_tick - start_tick);
-    EXPECT_GE(ticks, duration_cast<milliseconds>(before_end - after_start).count() - 1);
-    EXPECT_LE(ticks, duration_cast<milliseconds>(after_end - before_start).count() + 1);
+// A key taken while the game waits for its millisecond wakes the wait: it
+// happens at the next game millisecond, not later.
+TEST_F(SdlClockTest, AKeyCountsAtTheMillisecondItIsTaken) {
+    std::vector<std::int64_t> happened;
+    host.on_happening([&](const ScriptEvent& event) { happened.push_back(event.ms); });
+    for (int i = 0; i < 10; ++i) pump();
+    tap(SDL_SCANCODE_Z);
+    pump();
+    EXPECT_EQ(happened, (std::vector<std::int64_t>{11, 11}));
 }
 
 // ---- Waiting ----

@@ -1,5 +1,6 @@
 // The host's own work: starting SDL, and handing the game the window's
 // events one at a time, in order, whichever part took them from SDL.
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,13 +26,24 @@ TEST_F(SdlHostTest, GameKeyDownsAndTheirRepeatsReachTheHandlerInOrder) {
     EXPECT_EQ(taken.key_downs, (std::vector<int>{kEscape, kEscape, kZ}));
 }
 
-TEST_F(SdlHostTest, KeyDownsTakenByReadingStillReachTheNextPumpOnce) {
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
-    EXPECT_FALSE(host.read_key(kSpace));  // takes every key event from SDL's queue
+// A key changes for the game only at the pump that takes its event, at
+// that game millisecond, never while the game reads keys in between: so
+// the window's game is a script, and a recording of it replays exactly.
+TEST_F(SdlHostTest, KeysChangeOnlyAtThePumpThatTakesThemAsAScriptSaysIt) {
+    std::vector<std::string> happened;
+    host.on_happening([&](const ScriptEvent& event) { happened.push_back(script_line(event)); });
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
+    EXPECT_FALSE(host.read_key(kZ)) << "the key went down before a pump took it";
     pump();
+    EXPECT_TRUE(host.read_key(kZ));
+    for (int i = 0; i < 4; ++i) pump();
+    push_key(SDL_KEYUP, SDL_SCANCODE_Z);
+    tap(SDL_SCANCODE_SPACE);
+    EXPECT_TRUE(host.read_key(kZ));
     pump();
-    EXPECT_EQ(taken.key_downs, (std::vector<int>{kEscape, kZ}));
+    EXPECT_FALSE(host.read_key(kZ));
+    EXPECT_EQ(happened, (std::vector<std::string>{"1 down Z", "6 up Z", "6 down SPACE", "6 up SPACE"}));
+    EXPECT_EQ(host.clock().elapsed_ms(), 6);
 }
 
 TEST_F(SdlHostTest, TheCloseRequestReachesTheHandler) {
@@ -47,15 +59,14 @@ TEST_F(SdlHostTest, TheCloseRequestReachesTheHandler) {
 TEST_F(SdlHostTest, AnEventTakenBeforeAnotherPumpLeavesTheRestInOrderAndOnce) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_X);
-    host.read_key(kZ);  // these two wait in the host, the rest in SDL's queue
+    host.pump_events(0);
+    ASSERT_TRUE(taken.take_one(host));  // the first ESC; its handler pumps again
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_C);
     host.pump_events(0);
-    ASSERT_TRUE(taken.take_one(host));  // the first ESC; its handler pumps again
-    host.pump_events(0);
-    ASSERT_TRUE(taken.take_one(host));
-    ASSERT_TRUE(taken.take_one(host));  // Z, from SDL's queue
+    ASSERT_TRUE(taken.take_one(host));  // X, taken at the first pump
+    ASSERT_TRUE(taken.take_one(host));  // Z, at the second
     pump();
     pump();
     EXPECT_EQ(taken.key_downs, (std::vector<int>{kEscape, kX, kZ, kEscape, kC}));

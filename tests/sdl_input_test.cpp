@@ -97,12 +97,14 @@ struct SdlInputTest : SdlHostFixture {};
 
 TEST_F(SdlInputTest, ATapBetweenTwoReadingsReadsPressedOnce) {
     tap(SDL_SCANCODE_Z);
+    pump();
     EXPECT_TRUE(host.read_key(kZ));
     EXPECT_FALSE(host.read_key(kZ));
 }
 
 TEST_F(SdlInputTest, EachCodeRemembersItsOwnPress) {
     tap(SDL_SCANCODE_Z);
+    pump();
     EXPECT_FALSE(host.read_key(kX));
     EXPECT_TRUE(host.read_key(kZ));
 }
@@ -110,9 +112,11 @@ TEST_F(SdlInputTest, EachCodeRemembersItsOwnPress) {
 TEST_F(SdlInputTest, AHeldKeyReadsPressedUntilReleased) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, true);
+    pump();
     EXPECT_TRUE(host.read_key(kSpace));
     EXPECT_TRUE(host.read_key(kSpace));
     push_key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+    pump();
     EXPECT_FALSE(host.read_key(kSpace));
 }
 
@@ -120,9 +124,11 @@ TEST_F(SdlInputTest, ACodeWithTwoKeysIsDownWhileEitherIs) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_INTERNATIONAL1);
     push_key(SDL_KEYUP, SDL_SCANCODE_RSHIFT);
+    pump();
     EXPECT_TRUE(host.read_key(kRightEnd));
     EXPECT_TRUE(host.read_key(kRightEnd));
     push_key(SDL_KEYUP, SDL_SCANCODE_INTERNATIONAL1);
+    pump();
     EXPECT_FALSE(host.read_key(kRightEnd));
 }
 
@@ -135,25 +141,32 @@ TEST(SdlInputReboundTest, AMovedKeyReadsAsItsActionsCode) {
     set_drivers("dummy", "dummy");
     SdlHost host(".", {}, KeyTable(bindings));
     TakenEvents taken;
+    const auto pump = [&] {
+        host.pump_events(0);
+        taken.take_all(host);
+    };
     tap(SDL_SCANCODE_Q);
+    pump();
     EXPECT_TRUE(host.read_key(kZ));
     EXPECT_FALSE(host.read_key(kZ));
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    pump();
     EXPECT_TRUE(host.read_key(kSpace));
     EXPECT_TRUE(host.read_key(kSpace));
     push_key(SDL_KEYUP, SDL_SCANCODE_RETURN);
+    pump();
     EXPECT_FALSE(host.read_key(kSpace));
     tap(SDL_SCANCODE_Z);
     tap(SDL_SCANCODE_SPACE);
+    pump();
     EXPECT_FALSE(host.read_key(kZ));
     EXPECT_FALSE(host.read_key(kSpace));
-    host.pump_events(0);
-    taken.take_all(host);
     EXPECT_EQ(taken.key_downs, (std::vector<int>{kZ, kSpace})) << "the old keys are no game keys";
 }
 
 TEST_F(SdlInputTest, UnknownCodesNeverReadPressed) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_B);
+    pump();
     for (int key_code : {0, -1, 66, 255, 256, 100000}) EXPECT_FALSE(host.read_key(key_code)) << key_code;
 }
 

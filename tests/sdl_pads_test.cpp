@@ -75,9 +75,10 @@ constexpr PadControl stick(SDL_GameControllerAxis axis, int lean) {
     return {SDL_CONTROLLER_BUTTON_INVALID, axis, lean};
 }
 
-// Reads every code once, forgetting the presses made so far.
-void forget_presses(Host& host) {
-    for (int key_code = 1; key_code < 256; ++key_code) host.read_key(key_code);
+// Takes SDL's news, then reads every code once, forgetting the presses made so far.
+void forget_presses(SdlHostFixture& fixture) {
+    fixture.pump();
+    for (int key_code = 1; key_code < 256; ++key_code) fixture.host.read_key(key_code);
 }
 
 TEST_F(SdlPadsTest, EachControllerPlaysItsPlayerThroughThePlayersKeys) {
@@ -99,17 +100,19 @@ TEST_F(SdlPadsTest, EachControllerPlaysItsPlayerThroughThePlayersKeys) {
         {"back", button(SDL_CONTROLLER_BUTTON_BACK), kEscape, kEscape},
     };
     VirtualPad first, second;
-    forget_presses(host);  // the host opens both as it takes SDL's events
+    forget_presses(*this);  // the host opens both as it takes SDL's events
     for (const Case& c : cases) {
         for (const auto& [pad, code, other] :
              {std::tuple(&first, c.first, c.second), std::tuple(&second, c.second, c.first)}) {
             const bool first_pad = pad == &first;
             c.control.apply(*pad, true);
+            pump();
             EXPECT_TRUE(host.read_key(code)) << c.what << (first_pad ? ", first" : ", second");
             EXPECT_TRUE(host.read_key(code)) << c.what << " held" << (first_pad ? ", first" : ", second");
             EXPECT_FALSE(other != code && host.read_key(other))
                 << c.what << (first_pad ? ", first" : ", second");
             c.control.apply(*pad, false);
+            pump();
             host.read_key(code);  // the press remembered
             EXPECT_FALSE(host.read_key(code))
                 << c.what << " released" << (first_pad ? ", first" : ", second");
@@ -132,10 +135,11 @@ TEST_F(SdlPadsTest, TheStickLeansOneWayOnlyOutsideItsDeadZone) {
         {-20000, -20000, {kX, kLeft}},  // a true diagonal walks
     };
     VirtualPad pad;
-    forget_presses(host);
+    forget_presses(*this);
     for (const Case& c : cases) {
         pad.lean(SDL_CONTROLLER_AXIS_LEFTX, c.x);
         pad.lean(SDL_CONTROLLER_AXIS_LEFTY, c.y);
+        pump();
         std::set<int> held;
         for (int key_code : {kD, kX, kC, kUp, kLeft, kRight, 40})
             if (host.read_key(key_code) && host.read_key(key_code)) held.insert(key_code);
@@ -145,13 +149,13 @@ TEST_F(SdlPadsTest, TheStickLeansOneWayOnlyOutsideItsDeadZone) {
 
 TEST_F(SdlPadsTest, AControllersPressIsRememberedAndItsBackReachesTheWindowAsEsc) {
     VirtualPad pad;
-    forget_presses(host);
+    forget_presses(*this);
     pad.set(SDL_CONTROLLER_BUTTON_START, true);
-    host.read_key(kZ);  // SDL sees the press
+    pump();
     pad.set(SDL_CONTROLLER_BUTTON_START, false);
+    pump();
     EXPECT_TRUE(host.read_key(kSpace));
     EXPECT_FALSE(host.read_key(kSpace));
-    pump();
     EXPECT_EQ(taken.key_downs, (std::vector<int>{kSpace}));
 
     pad.set(SDL_CONTROLLER_BUTTON_BACK, true);
@@ -163,17 +167,22 @@ TEST_F(SdlPadsTest, AControllersPressIsRememberedAndItsBackReachesTheWindowAsEsc
 
 TEST_F(SdlPadsTest, AControllerAndTheKeyboardPlayTogether) {
     VirtualPad pad;
-    forget_presses(host);
+    forget_presses(*this);
     pad.set(SDL_CONTROLLER_BUTTON_A, true);
+    pump();
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
     pad.set(SDL_CONTROLLER_BUTTON_A, false);
+    pump();
     host.read_key(kZ);
     EXPECT_TRUE(host.read_key(kZ)) << "the key still holds it";
     pad.set(SDL_CONTROLLER_BUTTON_A, true);
+    pump();
     push_key(SDL_KEYUP, SDL_SCANCODE_Z);
+    pump();
     host.read_key(kZ);
     EXPECT_TRUE(host.read_key(kZ)) << "the controller still holds it";
     pad.set(SDL_CONTROLLER_BUTTON_A, false);
+    pump();
     host.read_key(kZ);
     EXPECT_FALSE(host.read_key(kZ));
 }
@@ -181,27 +190,30 @@ TEST_F(SdlPadsTest, AControllerAndTheKeyboardPlayTogether) {
 TEST_F(SdlPadsTest, AnUnpluggedControllerLetsGoAndTheNextTakesTheFreePlace) {
     auto first = std::make_unique<VirtualPad>();
     VirtualPad second;
-    forget_presses(host);
+    forget_presses(*this);
     first->set(SDL_CONTROLLER_BUTTON_A, true);
     second.set(SDL_CONTROLLER_BUTTON_A, true);
+    pump();
     host.read_key(kZ);
     host.read_key(kRightEnd);
 
     first.reset();  // with its button down
+    pump();
     host.read_key(kZ);
     EXPECT_FALSE(host.read_key(kZ)) << "Player1's make key stays down";
     EXPECT_TRUE(host.read_key(kRightEnd)) << "the right player's controller let go too";
 
     VirtualPad third;
     third.set(SDL_CONTROLLER_BUTTON_A, true);
+    pump();
     EXPECT_TRUE(host.read_key(kZ)) << "a new controller did not take Player1's free place";
 
     VirtualPad fourth;  // both places taken: it waits
     fourth.set(SDL_CONTROLLER_BUTTON_B, true);
-    host.read_key(kZ);
+    pump();
     EXPECT_FALSE(host.read_key(kA) || host.read_key(kRightBracket)) << "the waiting controller plays";
     second.unplug();
-    host.read_key(kZ);
+    pump();
     EXPECT_TRUE(host.read_key(kRightBracket))
         << "the waiting controller, its button down, did not take the free place";
     EXPECT_FALSE(host.read_key(kA));

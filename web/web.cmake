@@ -30,7 +30,7 @@ target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
 
 # The replay runner under node, reading and writing the machine's own files
 # (NODERAWFS); one .js file with the WebAssembly inside.
-add_executable(vurorudeva-replay src/platform/replay_main.cpp)
+add_executable(vurorudeva-replay src/platform/replay_main.cpp src/platform/replay_online_web.cpp)
 target_link_libraries(vurorudeva-replay PRIVATE vuro_scripted vuro_web_font)
 target_link_options(vurorudeva-replay PRIVATE
   -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/image.h"
+
 namespace vuro {
 
 // A 16-bit flag as the trigger keys read it and as FontBold holds it.
@@ -112,5 +114,9 @@ struct GameState {
 // A hash of every value of the state, field by field in a fixed order and
 // byte order, so it is the same on every machine and every build.
 std::uint64_t state_hash(const GameState& state);
+
+// The state's hash and the screen's pixels in one: what two games playing
+// one session online compare.
+std::uint64_t state_and_screen_hash(const GameState& state, const Image& screen);
 
 }  // namespace vuro

@@ -50,4 +50,12 @@ std::uint64_t state_hash(const GameState& s) {
     return hash.value();
 }
 
+std::uint64_t state_and_screen_hash(const GameState& state, const Image& screen) {
+    Fnv1a hash;
+    hash.add(state_hash(state));
+    hash.add(screen.width), hash.add(screen.height);
+    for (const Colour pixel : screen.pixels) hash.add(pixel);
+    return hash.value();
+}
+
 }  // namespace vuro

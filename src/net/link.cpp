@@ -459,4 +459,11 @@ LinkCounters NetLink::counters() const {
     return counters;
 }
 
+std::string NetLink::friend_address() const {
+    if (!friend_) return {};
+    char ip[64] = {};
+    if (enet_address_get_host_ip(&friend_->address, ip, sizeof ip) != 0) return {};
+    return std::string(ip) + ":" + std::to_string(friend_->address.port);
+}
+
 }  // namespace vuro::net

@@ -113,6 +113,8 @@ public:
     void close(ByeReason reason);
 
     LinkCounters counters() const;
+    // The friend's address as "host:port", or "" before there is a friend.
+    std::string friend_address() const;
 
 private:
     struct PeerSequences {

@@ -1,5 +1,8 @@
 #include "platform/command_line.h"
 
+#include <charconv>
+
+#include "net/link.h"
 #include "platform/settings.h"
 
 namespace vuro {
@@ -17,6 +20,16 @@ const char* const kUsage =
     "                         file's [keys] section (see --print-keys)\n"
     "  --print-keys           print the keys in effect as the settings file has\n"
     "                         them, and exit\n"
+    "  --record FILE          write the session down in FILE as a replay script\n"
+    "                         (vurorudeva-replay plays it over exactly)\n"
+    "  --watch FILE           play a recorded session back at its own speed; ESC\n"
+    "                         stops it\n"
+    "  --trace FILE           write the replay runner's trace of the session to FILE\n"
+    "  --host [PORT]          wait for a friend to play online, as Player1\n"
+    "                         (port 29170 unless given)\n"
+    "  --join HOST[:PORT]     play online at a friend's game, as the right player\n"
+    "  --delay MS             online: put each key off by MS milliseconds (1 to\n"
+    "                         1000) instead of what the round trip asks\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -51,7 +64,14 @@ private:
         if (option == "--fullscreen") return flag(option, value, [&] { line_.full_screen = true; });
         if (option == "--window") return flag(option, value, [&] { line_.full_screen = false; });
         if (option == "--scale") return take_scale(value);
-        if (option == "--keys") return take_keys(value);
+        if (option == "--keys") return take_file(option, value, line_.keys_file);
+        if (option == "--record") return take_file(option, value, line_.record_file);
+        if (option == "--watch") return take_file(option, value, line_.watch_file);
+        if (option == "--trace") return take_file(option, value, line_.trace_file);
+        if (option == "--host") return take_host(value);
+        if (option == "--join")
+            return take_file(option, value, line_.join_address, "an address: HOST or HOST:PORT");
+        if (option == "--delay") return take_delay(value);
         line_.error = (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                       std::string(argument) + "'";
     }
@@ -93,9 +113,44 @@ private:
                 "bad scale '" + std::string(*value) + "' for --scale (integer, fit or a whole number 1 to 8)";
     }
 
-    void take_keys(std::optional<std::string_view> given) {
-        if (const std::optional<std::string_view> value = value_of("--keys", given, "a file"))
-            line_.keys_file = std::string(*value);
+    // The port is optional: a number standing next, or after '='.
+    void take_host(std::optional<std::string_view> given) {
+        if (!given && next_ < arguments_.size() && is_number(arguments_[next_])) given = arguments_[next_++];
+        line_.host_port = net::kDefaultPort;
+        if (!given) return;
+        const std::optional<unsigned> port = number_in(*given, 1, 65535);
+        if (!port)
+            line_.error = "bad port '" + std::string(*given) + "' for --host (1 to 65535)";
+        else
+            line_.host_port = static_cast<std::uint16_t>(*port);
+    }
+
+    void take_delay(std::optional<std::string_view> given) {
+        const std::optional<std::string_view> value = value_of("--delay", given, "milliseconds");
+        if (!value) return;
+        const std::optional<unsigned> delay = number_in(*value, 1, 1000);
+        if (!delay)
+            line_.error = "bad delay '" + std::string(*value) + "' for --delay (1 to 1000 milliseconds)";
+        else
+            line_.delay_ms = static_cast<std::uint16_t>(*delay);
+    }
+
+    static bool is_number(std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    }
+
+    static std::optional<unsigned> number_in(std::string_view text, unsigned low, unsigned high) {
+        unsigned value = 0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (failure != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+            return std::nullopt;
+        return value;
+    }
+
+    void take_file(const std::string& option, std::optional<std::string_view> given,
+                   std::optional<std::string>& file, const char* what = "a file") {
+        if (const std::optional<std::string_view> value = value_of(option, given, what))
+            file = std::string(*value);
     }
 
     std::span<const std::string_view> arguments_;

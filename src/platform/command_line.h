@@ -2,6 +2,7 @@
 // change a setting for this run only, never saved.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,10 +15,16 @@ namespace vuro {
 struct CommandLine {
     enum class Answer { play, help, version, print_keys };
     Answer answer = Answer::play;
-    std::optional<bool> full_screen;       // --fullscreen or --window, the last one given
-    std::optional<ScaleChoice> scale;      // --scale
-    std::optional<std::string> keys_file;  // --keys
-    std::string error;                     // what is wrong with the command line, if anything
+    std::optional<bool> full_screen;          // --fullscreen or --window, the last one given
+    std::optional<ScaleChoice> scale;         // --scale
+    std::optional<std::string> keys_file;     // --keys
+    std::optional<std::string> record_file;   // --record: the session written down as a replay script
+    std::optional<std::string> watch_file;    // --watch: a recorded session played back
+    std::optional<std::string> trace_file;    // --trace: the replay runner's trace of the session
+    std::optional<std::uint16_t> host_port;   // --host [PORT]: wait for a friend to play online
+    std::optional<std::string> join_address;  // --join HOST[:PORT]: play online at a friend's game
+    std::optional<std::uint16_t> delay_ms;  // --delay MS: the online input delay, instead of the measured one
+    std::string error;                      // what is wrong with the command line, if anything
 };
 
 // The options in `arguments` (the program's name left out). An option's

@@ -1,6 +1,11 @@
 // vurorudeva-replay: runs the whole game on the scripted host.
 //
-//   vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] SCRIPT
+//   vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]
+//                     [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT
+//
+// Online, the script holds this side's keys, and the session runs in
+// lockstep with a friend's game (a window or another runner) as fast as
+// the friend's events come.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +16,9 @@
 #include "game/game.h"
 #include "platform/game_font.h"
 #include "platform/program_folder.h"
+#include "platform/replay_online.h"
 #include "platform/scripted_host.h"
+#include "platform/session_recorder.h"
 #include "platform/trace.h"
 
 namespace {
@@ -21,16 +28,25 @@ constexpr int kBadUsage = 2;
 struct Options {
     std::string data_folder;
     std::string trace_file;
+    std::string record_file;
     std::uint32_t start_tick = 0;
     std::string script_file;
+    vuro::OnlineOptions online;
 };
 
 int usage(const char* why) {
     std::fprintf(stderr,
                  "vurorudeva-replay: %s\n"
-                 "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] SCRIPT\n",
+                 "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
+                 "                         [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT\n",
                  why);
     return kBadUsage;
+}
+
+template <typename Number>
+bool parse_number(std::string_view value, Number& number) {
+    const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return failure == std::errc{} && end == value.data() + value.size();
 }
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -41,18 +57,29 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.data_folder = argv[++i];
         } else if (arg == "--trace" && has_value) {
             options.trace_file = argv[++i];
+        } else if (arg == "--record" && has_value) {
+            options.record_file = argv[++i];
         } else if (arg == "--start-tick" && has_value) {
-            const std::string_view value = argv[++i];
-            const auto [end, failure] =
-                std::from_chars(value.data(), value.data() + value.size(), options.start_tick);
-            if (failure != std::errc{} || end != value.data() + value.size()) return false;
+            if (!parse_number(argv[++i], options.start_tick)) return false;
+        } else if (arg == "--host" && has_value) {
+            if (!parse_number(argv[++i], options.online.host_port.emplace())) return false;
+        } else if (arg == "--join" && has_value) {
+            options.online.join_address = argv[++i];
+        } else if (arg == "--delay" && has_value) {
+            if (!parse_number(argv[++i], options.online.delay_ms.emplace()) ||
+                *options.online.delay_ms == 0 || *options.online.delay_ms > 1000)
+                return false;
+        } else if (arg == "--plant-fault" && has_value) {
+            if (!parse_number(argv[++i], options.online.planted_fault_ms.emplace())) return false;
         } else if (options.script_file.empty() && !arg.starts_with("--")) {
             options.script_file = arg;
         } else {
             return false;
         }
     }
-    return !options.script_file.empty();
+    const vuro::OnlineOptions& online = options.online;
+    return !options.script_file.empty() && !(online.host_port && online.join_address) &&
+           (online.asked() || (!online.delay_ms && !online.planted_fault_ms));
 }
 
 bool read_file(const std::string& path, std::string& text) {
@@ -91,16 +118,33 @@ int main(int argc, char** argv) {
         }
     }
     if (options.data_folder.empty()) options.data_folder = vuro::program_folder(argv[0]);
-
-    vuro::ScriptedHost host(std::move(*script), options.start_tick);
+    std::unique_ptr<vuro::SessionRecorder> recorder;
+    if (!options.record_file.empty()) {
+        recorder = vuro::SessionRecorder::open(options.record_file, error);
+        if (!recorder) {
+            std::fprintf(stderr, "vurorudeva-replay: cannot record to %s: %s\n", options.record_file.c_str(),
+                         error.c_str());
+            return kBadUsage;
+        }
+    }
+    vuro::ScriptedHost host(options.online.asked() ? std::vector<vuro::ScriptEvent>{} : std::move(*script),
+                            options.start_tick);
+    std::unique_ptr<vuro::OnlinePlay> online;
+    if (options.online.asked()) {
+        online = vuro::play_online(options.online, host, std::move(*script));
+        if (!online) return 1;
+    }
+    if (recorder) host.on_happening([&recorder](const vuro::ScriptEvent& event) { recorder->write(event); });
     vuro::Trace trace(trace_out.get(), host.clock());
+    vuro::ExitReason why = vuro::ExitReason::script_end;
     try {
         const auto fonts = vuro::open_game_font();
         vuro::Game game(host, *fonts, options.data_folder, &trace);
+        if (online) online->compare_with_friend(game);
         game.Form_Load();
     } catch (const vuro::ProgramEnd& end) {
         trace.program_ended(end.why);
-        return 0;
+        why = end.why;
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);
         return 1;
@@ -108,5 +152,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vurorudeva-replay: %s\n", failure.message.c_str());
         return kBadUsage;
     }
-    return 0;
+    const std::int64_t ms = host.elapsed_ms();
+    if (recorder) recorder->finish(why == vuro::ExitReason::script_end ? ms : ms + 1);
+    return online ? online->finish(ms, why, options.record_file) : 0;
 }

@@ -10,7 +10,46 @@ ScriptedHost::ScriptedHost(std::vector<ScriptEvent> script, std::uint32_t start_
     : clock_(start_tick), keys_(std::move(script)) {
     keys_.on_happening([this](const ScriptEvent& event) {
         if (event.verb == ScriptVerb::shot) take_shot(event);
+        if (listener_) listener_(event);
     });
+}
+
+void ScriptedHost::pump_events(std::uint32_t /*block_ms*/) {
+    if (!session_) return clock_.advance();
+    const std::int64_t next = clock_.elapsed_ms() + 1;
+    wait_for_session(next);
+    clock_.advance();
+    hand_own_events(next);
+}
+
+void ScriptedHost::play_online(Session& session, std::vector<ScriptEvent> own_script) {
+    session_ = &session;
+    own_script_.assign(std::make_move_iterator(own_script.begin()),
+                       std::make_move_iterator(own_script.end()));
+}
+
+// As fast as the friend's events come: a replay keeps no real time.
+void ScriptedHost::wait_for_session(std::int64_t ms) {
+    for (;;) {
+        const SessionStep step = session_->step_to(ms, keys_, true);
+        if (step == SessionStep::go) return;
+        if (step == SessionStep::end) {
+            clock_.advance();
+            throw ProgramEnd{ExitReason::script_end};
+        }
+    }
+}
+
+void ScriptedHost::hand_own_events(std::int64_t ms) {
+    while (!own_script_.empty() && own_script_.front().ms <= ms) {
+        ScriptEvent event = std::move(own_script_.front());
+        own_script_.pop_front();
+        event.ms = ms;
+        if (event.verb == ScriptVerb::shot)
+            take_shot(event);
+        else
+            session_->local_event(std::move(event), keys_);
+    }
 }
 
 void ScriptedHost::take_shot(const ScriptEvent& event) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/script.h"
 #include "platform/script_player.h"
+#include "platform/session.h"
 #include "platform/virtual_clock.h"
 
 namespace vuro {
@@ -28,16 +31,24 @@ public:
     void present() override { ++presents_; }
     void set_screen_left(int left) override { screen_left_ = left; }
     std::uint32_t tick_count() override { return clock_.tick_count(); }
-    // Every pump is one millisecond: the clock moves on. Then the script's
-    // events that are due happen one by one, in the script's order, as the
-    // game asks for its next event.
-    void pump_events(std::uint32_t /*block_ms*/) override { clock_.advance(); }
+    // Every pump is one millisecond: the clock moves on (online, once the
+    // session lets it). Then the script's events that are due happen one by
+    // one, in the script's order, as the game asks for its next event.
+    void pump_events(std::uint32_t block_ms) override;
     std::optional<WindowEvent> next_event() override { return keys_.next_event(clock_.elapsed_ms()); }
     bool read_key(int key_code) override { return keys_.read_key(key_code); }
     void play_wav(const std::string&) override {}
     void beep() override {}
     bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
     void report_fatal(const std::string& message) override;
+
+    // Plays online: `session` decides when the clock may move on and adds
+    // the friend's events; the script's own events are this side's keys,
+    // handed to the session at their millisecond, its `end` too.
+    void play_online(Session& session, std::vector<ScriptEvent> own_script);
+
+    // Told of every event of the session as it happens (a recording).
+    void on_happening(std::function<void(const ScriptEvent&)> listener) { listener_ = std::move(listener); }
 
     // Keys change at once, as a script's down, up and tap do.
     void key_down(int key_code) { keys_.key_down(key_code); }
@@ -54,12 +65,17 @@ public:
 
 private:
     void take_shot(const ScriptEvent& event);
+    void wait_for_session(std::int64_t ms);
+    void hand_own_events(std::int64_t ms);
 
     VirtualClock clock_;
     ScriptPlayer keys_;
     const Image* screen_ = nullptr;
     int screen_left_ = 8;
     int presents_ = 0;
+    std::function<void(const ScriptEvent&)> listener_;
+    Session* session_ = nullptr;
+    std::deque<ScriptEvent> own_script_;  // online: this side's events still to come
 };
 
 }  // namespace vuro

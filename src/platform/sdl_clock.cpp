@@ -9,33 +9,31 @@
 
 namespace vuro {
 
-std::uint64_t SdlClock::ticks_since_start() const {
-    // A steady clock counts from its start: never negative.
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
-}
-
-std::uint32_t SdlClock::tick_count() const {
-    // The game's counter is 32 bits and wraps, as the original's did.
-    return static_cast<std::uint32_t>(ticks_since_start());
-}
-
 std::chrono::microseconds SdlClock::since_start() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_);
 }
 
-// The deadline is counted in whole ticks from the start, so the wait ends
-// the moment the tick count reaches the tick it asks for.
-void SdlClock::wait_for_event(std::uint32_t block_ms) {
-    wait_for_event_until(start_ + std::chrono::milliseconds(ticks_since_start() + block_ms));
+// The game clock starts at the first millisecond asked for. A game that
+// fell far behind moves its start on, so that it catches up no
+// more than kMaxCatchUp: a stall of the machine then shows as the stall it
+// was, not as a game running fast after it.
+bool SdlClock::due(std::int64_t ms) {
+    const Clock::time_point now = Clock::now();
+    if (!game_started_) {
+        game_start_ = now - std::chrono::milliseconds(ms - 1);  // the game clock starts now
+        game_started_ = true;
+    }
+    if (now - due_time(ms) > kMaxCatchUp) game_start_ = now - std::chrono::milliseconds(ms) - kMaxCatchUp;
+    return now >= due_time(ms);
 }
 
 // SDL waits in whole milliseconds and may overshoot by one or more: it polls
 // in naps of a millisecond while a joystick is plugged in. So it is asked to
 // wake a little early, and the rest is slept on the precise clock; either
 // way the thread sleeps, and an event ends the wait at once.
-void SdlClock::wait_for_event_until(Clock::time_point deadline) {
+void SdlClock::wait_for(std::int64_t ms) {
     constexpr auto kEarly = std::chrono::milliseconds(2);
+    const Clock::time_point deadline = due_time(ms);
     const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - kEarly);
     // Clamped to what SDL's wait takes, so the cast keeps the value.
     const auto sdl_wait_ms = std::clamp<std::int64_t>(sdl_wait.count(), 0, std::numeric_limits<int>::max());

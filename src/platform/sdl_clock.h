@@ -1,5 +1,6 @@
-// The host's clock: the game's tick count, and the window's sleep until an
-// event comes or the tick a wait asks for.
+// Real time under the game's clock: the game clock moves on a millisecond at
+// each pump, as in a replay, and this clock holds each millisecond back until
+// real time has come to it, sleeping on the window's events meanwhile.
 #pragma once
 
 #include <chrono>
@@ -9,26 +10,31 @@ namespace vuro {
 
 class SdlClock {
 public:
-    // Milliseconds since the clock started, tick 0.
-    std::uint64_t ticks_since_start() const;
-    // The same as the game counts them, wrapping around at 2^32.
-    std::uint32_t tick_count() const;
+    // How far a game that fell behind (the machine stalled) hurries to catch
+    // up with real time: beyond it, the game takes up from where it is.
+    static constexpr std::chrono::milliseconds kMaxCatchUp{50};
+
     std::chrono::microseconds since_start() const;
 
     // From now on the clock sleeps on this socket of the X server, the one
     // the window's events come on (-1: none, SDL sleeps itself).
     void sleep_on_x_connection(int socket) { x_connection_ = socket; }
-    // Sleeps until an event comes or the tick count moves on by `block_ms`:
-    // a frame waiting for its tick wakes on it, neither before nor after.
-    void wait_for_event(std::uint32_t block_ms);
+
+    // True when real time has come to game millisecond `ms`. The game clock
+    // starts a millisecond before the first millisecond asked for.
+    bool due(std::int64_t ms);
+    // Sleeps until game millisecond `ms` is due or an event comes.
+    void wait_for(std::int64_t ms);
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    void wait_for_event_until(Clock::time_point deadline);
+    Clock::time_point due_time(std::int64_t ms) const { return game_start_ + std::chrono::milliseconds(ms); }
     bool event_came_within(int timeout_ms);
 
     const Clock::time_point start_ = Clock::now();
+    Clock::time_point game_start_{};
+    bool game_started_ = false;
     int x_connection_ = -1;
 };
 

@@ -50,9 +50,11 @@ SdlHost::SdlLibrary::~SdlLibrary() {
     SDL_Quit();
 }
 
-SdlHost::SdlHost(std::string data_folder, DisplayOptions display, KeyTable keys)
-    : input_(clock_, std::move(keys), [this] { window_.toggle_full_screen(); }),
-      window_(std::move(data_folder), clock_, std::move(display)) {}
+SdlHost::SdlHost(std::string data_folder, DisplayOptions display, KeyTable keys,
+                 std::vector<ScriptEvent> script)
+    : input_(std::move(keys), [this] { window_.toggle_full_screen(); }),
+      window_(std::move(data_folder), clock_, std::move(display)),
+      keys_(std::move(script)) {}
 
 // On X11 the clock sleeps on the window's own connection to the X server.
 void SdlHost::show_window(const Image& screen) {
@@ -60,24 +62,39 @@ void SdlHost::show_window(const Image& screen) {
     clock_.sleep_on_x_connection(window_.x_connection());
 }
 
-// What was drawn since the last refresh shows first; a wait for an event
-// only while the game has none to take.
-void SdlHost::pump_events(std::uint32_t block_ms) {
+// What was drawn since the last refresh shows first. Then the game clock
+// moves on by a millisecond once real time has come to it and the session
+// lets it; the window's events are taken meanwhile, the keys for that
+// millisecond. A session that is over ends the program there.
+void SdlHost::pump_events(std::uint32_t /*block_ms*/) {
     window_.present_if_changed();
-    if (!input_.has_unsent_events() && block_ms > 0) clock_.wait_for_event(block_ms);
-    input_.take_news();
+    const std::int64_t next = game_clock_.elapsed_ms() + 1;
+    for (;;) {
+        const bool due = clock_.due(next);
+        const SessionStep step = session_->step_to(next, keys_, due);
+        if (step == SessionStep::end) {
+            // As a replay's `end` at that millisecond does.
+            game_clock_.advance();
+            throw ProgramEnd{ExitReason::script_end};
+        }
+        if (due && step == SessionStep::go) break;
+        if (!due) clock_.wait_for(next);
+        take_news(next);
+    }
+    game_clock_.advance();
+    take_news(next);
 }
 
-// SDL's queue is read one event at a time, as the game asks: an event the
-// game handles leaves before the game handles it, and the game may pump in
-// its turn or end the program meanwhile.
-std::optional<WindowEvent> SdlHost::next_event() {
+// SDL's queue is emptied at once: the window's own events are handled, and
+// the keys' events go to the session at game millisecond `ms`.
+void SdlHost::take_news(std::int64_t ms) {
+    input_.take_news();
     SDL_Event event;
-    while (!input_.has_unsent_events()) {
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return std::nullopt;
-        handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+    for (ScriptEvent& taken : input_.take_events()) {
+        taken.ms = ms;
+        session_->local_event(std::move(taken), keys_);
     }
-    return input_.take_unsent_event();
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -89,10 +106,10 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP:
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
-            input_.note(event);  // its key-downs wait for next_event
+            input_.note(event);
             break;
         case SDL_QUIT:  // the close button, Alt+F4, or an interrupt
-            input_.queue_close_request();
+            input_.note_close_request();
             break;
         case SDL_WINDOWEVENT:
             window_.handle(event.window);

@@ -2,19 +2,29 @@
 // game controllers, the clock and the sound card, each a part of its own.
 // The host starts SDL, hands each part its calls and SDL's events, and
 // keeps their order: what a pump does first, which part an event goes to.
+//
+// The game runs on a virtual clock, as in a replay: each pump is one game
+// millisecond, held back until real time has come to it, and the keys
+// change only at the millisecond their events are taken, through the
+// session's keys. A session in the window is therefore a script: recorded,
+// the replay runner plays it over exactly.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <SDL.h>
 
 #include "platform/host.h"
+#include "platform/script_player.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_window.h"
+#include "platform/session.h"
+#include "platform/virtual_clock.h"
 
 namespace vuro {
 
@@ -23,20 +33,31 @@ public:
     // Starts SDL; throws StartupFailure when there is no display. The icon
     // comes from `data_folder`; the window shows as `display` says, and
     // `keys` says which physical keys stand for the game's key codes.
-    explicit SdlHost(std::string data_folder, DisplayOptions display = {}, KeyTable keys = KeyTable());
+    // `script` holds the events to play besides the keyboard's (a recording
+    // being watched).
+    explicit SdlHost(std::string data_folder, DisplayOptions display = {}, KeyTable keys = KeyTable(),
+                     std::vector<ScriptEvent> script = {});
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // Where this machine's key events go (the session must outlive the
+    // host's use of it); by default they happen at once.
+    void set_session(Session& session) { session_ = &session; }
+    // Told of every event of the session as it happens (a recording).
+    void on_happening(std::function<void(const ScriptEvent&)> listener) {
+        keys_.on_happening(std::move(listener));
+    }
+    const VirtualClock& clock() const { return game_clock_; }
     // Writes the moment of every refresh to the file, for measuring the frames.
     void log_presents(const std::string& path) { window_.log_presents(path); }
 
     void show_window(const Image& screen) override;
     void present() override { window_.present(); }
     void set_screen_left(int left) override { window_.set_screen_left(left); }
-    std::uint32_t tick_count() override { return clock_.tick_count(); }
+    std::uint32_t tick_count() override { return game_clock_.tick_count(); }
     void pump_events(std::uint32_t block_ms) override;
-    std::optional<WindowEvent> next_event() override;
-    bool read_key(int key_code) override { return input_.read_key(key_code); }
+    std::optional<WindowEvent> next_event() override { return keys_.next_event(game_clock_.elapsed_ms()); }
+    bool read_key(int key_code) override { return keys_.read_key(key_code); }
     void play_wav(const std::string& path) override { audio_.play_wav(path); }
     void beep() override { audio_.beep(); }
     bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
@@ -51,13 +72,18 @@ private:
         SdlLibrary& operator=(const SdlLibrary&) = delete;
     };
 
+    void take_news(std::int64_t ms);
     void handle(const SDL_Event& event);
 
     SdlLibrary library_;
     SdlAudio audio_;
-    SdlClock clock_;  // tick 0 once SDL and the sound are up
+    SdlClock clock_;
     SdlInput input_;
     SdlWindow window_;
+    VirtualClock game_clock_;
+    ScriptPlayer keys_;
+    LocalSession local_session_;
+    Session* session_ = &local_session_;
 };
 
 }  // namespace vuro

@@ -5,17 +5,14 @@
 
 namespace vuro {
 
-SdlInput::SdlInput(const SdlClock& clock, KeyTable keys, std::function<void()> switch_full_screen)
-    : clock_(clock), keys_(std::move(keys)), switch_full_screen_(std::move(switch_full_screen)) {}
+SdlInput::SdlInput(KeyTable keys, std::function<void()> switch_full_screen)
+    : keys_(std::move(keys)), switch_full_screen_(std::move(switch_full_screen)) {}
 
-// Key readings come in bursts of a dozen, all within a millisecond: they
-// share one look, which the game's millisecond clock could not tell from
-// many. A controller is not looked at while the host sleeps: what it did
-// then counts when the sleep ends, at the latest when the frame does.
+// A controller is not looked at while the host sleeps: what it did then
+// counts when the sleep ends, within the millisecond.
 void SdlInput::take_news() {
     SDL_GameControllerUpdate();
     SDL_PumpEvents();
-    news_taken_at_ = clock_.ticks_since_start();
 }
 
 void SdlInput::note(const SDL_Event& event) {
@@ -25,52 +22,43 @@ void SdlInput::note(const SDL_Event& event) {
         note_pad(event);
 }
 
-bool SdlInput::read_key(int key_code) {
-    if (key_code <= 0 || key_code >= static_cast<int>(went_down_.size())) return false;
-    take_input_events();
-    const bool pressed = went_down_[key_code] || is_down(key_code);
-    went_down_[key_code] = false;
-    return pressed;
-}
-
-std::optional<WindowEvent> SdlInput::take_unsent_event() {
-    if (unsent_events_.empty()) return std::nullopt;
-    const WindowEvent next = unsent_events_.front();
-    unsent_events_.pop_front();
-    return next;
-}
-
-// Takes the keyboard's and the controllers' events ahead of the window's
-// others, so a game that reads keys without pumping events still sees them.
-// Their key-downs still reach the window's handler at the next pump.
-void SdlInput::take_input_events() {
-    if (clock_.ticks_since_start() != news_taken_at_) take_news();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) == 1 ||
-           SDL_PeepEvents(&event, 1, SDL_GETEVENT, GamePads::kFirstEvent, GamePads::kLastEvent) == 1)
-        note(event);
-}
-
-// Keeps the key's state and remembers a fresh press. A game key going down
-// or repeating is sent to the window as a key-down.
+// A game key going down or repeating is a key-down for the game. A code
+// goes up only when no key or controller holds it any longer: two keys
+// stand for some codes.
 void SdlInput::note_key(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     scancode_down_[key.keysym.scancode] = down;
     if (toggles_full_screen(key)) switch_full_screen_();
     const int key_code = keys_.key_code_for(key.keysym.scancode);
-    if (key_code == 0 || !down) return;
-    if (!key.repeat) went_down_[key_code] = true;
-    unsent_events_.push_back({WindowEvent::Kind::key_down, key_code});
+    if (key_code == 0) return;
+    if (down)
+        note_down(key_code);
+    else
+        note_releases();
 }
 
-// A controller's presses count as the keyboard's.
+// A controller's presses count as the keyboard's; so do the buttons held
+// by a controller as it takes a player's place.
 void SdlInput::note_pad(const SDL_Event& event) {
     const KeyCodes pressed = pads_.take(event);
-    for (std::size_t key_code = 0; key_code < pressed.size(); ++key_code) {
-        if (pressed[key_code]) {
-            went_down_[key_code] = true;
-            // Below the 256 key codes: an int holds it.
-            unsent_events_.push_back({WindowEvent::Kind::key_down, static_cast<int>(key_code)});
+    for (std::size_t key_code = 1; key_code < pressed.size(); ++key_code) {
+        const int code = static_cast<int>(key_code);  // below 256: an int holds it
+        if (pressed[key_code] || (pads_.hold(code) && !code_down_[key_code])) note_down(code);
+    }
+    note_releases();
+}
+
+void SdlInput::note_down(int key_code) {
+    code_down_[static_cast<std::size_t>(key_code)] = true;
+    events_.push_back({0, ScriptVerb::down, key_code, {}});
+}
+
+void SdlInput::note_releases() {
+    for (std::size_t key_code = 1; key_code < code_down_.size(); ++key_code) {
+        const int code = static_cast<int>(key_code);
+        if (code_down_[key_code] && !is_down(code)) {
+            code_down_[key_code] = false;
+            events_.push_back({0, ScriptVerb::up, code, {}});
         }
     }
 }

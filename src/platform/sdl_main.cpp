@@ -1,7 +1,11 @@
 // The game's entry point: the real host, the font, and the game.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +13,15 @@
 
 #include "game/game.h"
 #include "game/startup_failure.h"
+#include "net/connect.h"
 #include "platform/command_line.h"
 #include "platform/freetype_font.h"
 #include "platform/program_folder.h"
+#include "platform/script.h"
 #include "platform/sdl_host.h"
+#include "platform/session_recorder.h"
 #include "platform/settings_file.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -54,6 +62,74 @@ std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& lin
     return settings;
 }
 
+// The files of a session: the recording being watched, the recording being
+// made and the trace. Nothing, after saying why, when one cannot be used.
+struct SessionFiles {
+    std::vector<vuro::ScriptEvent> watched;
+    std::unique_ptr<vuro::SessionRecorder> recorder;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace{nullptr, &std::fclose};
+};
+
+std::optional<SessionFiles> open_session_files(const vuro::CommandLine& line) {
+    SessionFiles files;
+    if (line.watch_file) {
+        const vuro::TextFile file = vuro::read_text_file(*line.watch_file);
+        std::string error = file.state == vuro::TextFile::State::missing ? "no such file" : file.error;
+        std::optional<std::vector<vuro::ScriptEvent>> script;
+        if (file.state == vuro::TextFile::State::read) script = vuro::parse_script(file.text, error);
+        if (!script) {
+            std::fprintf(stderr, "vurorudeva: cannot watch %s: %s\n", line.watch_file->c_str(),
+                         error.c_str());
+            return std::nullopt;
+        }
+        files.watched = std::move(*script);
+    }
+    if (line.record_file) {
+        std::string error;
+        files.recorder = vuro::SessionRecorder::open(*line.record_file, error);
+        if (!files.recorder) {
+            std::fprintf(stderr, "vurorudeva: cannot record to %s: %s\n", line.record_file->c_str(),
+                         error.c_str());
+            return std::nullopt;
+        }
+    }
+    if (line.trace_file) {
+        files.trace.reset(std::fopen(line.trace_file->c_str(), "w"));
+        if (!files.trace) {
+            std::fprintf(stderr, "vurorudeva: cannot write the trace %s: %s\n", line.trace_file->c_str(),
+                         std::strerror(errno));
+            return std::nullopt;
+        }
+        // A line at a time, so that the trace can be followed as the game goes.
+        std::setvbuf(files.trace.get(), nullptr, _IOLBF, 0);
+    }
+    return files;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+// Finds the friend the command line names, while an interrupt may stop the
+// wait; SDL takes interrupts over once it starts.
+std::optional<vuro::net::OnlineGame> connect_online(const vuro::CommandLine& line) {
+    std::signal(SIGINT, [](int) { interrupted = 1; });
+    auto online = vuro::net::connect({line.host_port, line.join_address, line.delay_ms},
+                                     [] { return interrupted != 0; });
+    std::signal(SIGINT, SIG_DFL);
+    return online;
+}
+
+// An online session is always kept, so that a session that went wrong can
+// be played over: where --record says, or among the player's own files.
+bool keep_online_session(SessionFiles& files) {
+    if (files.recorder) return true;
+    const std::optional<std::string> path =
+        vuro::net::session_keeping_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    std::string error = "no home folder";
+    if (path) files.recorder = vuro::SessionRecorder::open(*path, error);
+    if (!files.recorder) std::fprintf(stderr, "vurorudeva: cannot keep the session: %s\n", error.c_str());
+    return files.recorder != nullptr;
+}
+
 // Through the host when it is up (a message box), else on standard error.
 void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
     if (host)
@@ -77,22 +153,50 @@ int main(int argc, char** argv) {
         std::fputs(vuro::keys_text(settings->keys).c_str(), stdout);
         return 0;
     }
+    std::optional<SessionFiles> files = open_session_files(line);
+    if (!files) return kBadUsage;
+    std::optional<vuro::net::OnlineGame> online;
+    if (line.host_port || line.join_address) {
+        online = connect_online(line);
+        if (!online || !keep_online_session(*files)) return 1;
+    }
     const std::string folder = vuro::data_folder(vuro::program_folder(argv[0]));
     // Each switch to or from full screen is saved at once, whatever the
     // command line chose for this run.
     vuro::DisplayOptions display{settings->full_screen, settings->scale,
-                                 [&saved](bool full_screen) { saved.remember_full_screen(full_screen); }};
+                                 [&saved](bool full_screen) { saved.remember_full_screen(full_screen); },
+                                 online ? " — online: " + online->who_plays() : ""};
     std::optional<vuro::SdlHost> host;
+    vuro::WatchSession watching;
+    std::optional<vuro::net::LockstepSession> lockstep;
     try {
-        host.emplace(folder, std::move(display), vuro::KeyTable(settings->keys));
+        host.emplace(folder, std::move(display), vuro::KeyTable(settings->keys), std::move(files->watched));
+        if (line.watch_file) host->set_session(watching);
+        if (online) host->set_session(lockstep.emplace(*online->link, online->side, online->delay_ms));
+        if (files->recorder)
+            host->on_happening([&files](const vuro::ScriptEvent& event) { files->recorder->write(event); });
         // For measuring the frames (bench/window_figures.sh): a file that
         // gets the moment of every refresh of the window.
         if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
-        const vuro::FreeTypeFont fonts{vuro::find_font_files()};
-        vuro::Game game(*host, fonts, folder);
-        game.Form_Load();
-    } catch (const vuro::ProgramEnd&) {
-        return 0;
+        vuro::Trace trace(files->trace.get(), host->clock());
+        vuro::ExitReason why = vuro::ExitReason::quit;
+        try {
+            const vuro::FreeTypeFont fonts{vuro::find_font_files()};
+            vuro::Game game(*host, fonts, folder, &trace);
+            if (lockstep)
+                lockstep->set_digest(
+                    [&game] { return vuro::state_and_screen_hash(game.state(), game.PicScreen.image()); });
+            game.Form_Load();
+        } catch (const vuro::ProgramEnd& end) {
+            trace.program_ended(end.why);
+            why = end.why;
+        }
+        // A session's own end comes at the millisecond the game stopped, as
+        // a replay's `end` would; the game's own end before the replay's.
+        const std::int64_t ms = host->clock().elapsed_ms();
+        if (files->recorder) files->recorder->finish(why == vuro::ExitReason::script_end ? ms : ms + 1);
+        if (!lockstep) return 0;
+        return vuro::net::finish_online(*lockstep, ms, why, files->recorder ? files->recorder->path() : "");
     } catch (const vuro::StartupFailure& failure) {
         report(host, failure.message);
         return 1;

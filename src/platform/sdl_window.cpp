@@ -13,7 +13,7 @@ namespace vuro {
 
 namespace {
 
-constexpr const char* kCaption = "Vurorudeva Rov!! [雪合戦]";
+const std::string kCaption = "Vurorudeva Rov!! [雪合戦]";
 
 template <typename T>
 T* checked(T* created, const char* what) {
@@ -49,10 +49,10 @@ void SdlWindow::log_presents(const std::string& path) {
 // a whole-number scale keeps the window at its own.
 void SdlWindow::show(const Image& screen) {
     const Uint32 resizable = fits() ? SDL_WINDOW_RESIZABLE : 0;
-    window_.reset(
-        checked(SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth,
-                                 kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | resizable),
-                "no window"));
+    window_.reset(checked(SDL_CreateWindow((kCaption + options_.caption_note).c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, kClientWidth, kClientHeight,
+                                           SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | resizable),
+                          "no window"));
     fit_to_display();
     set_icon();
     // Keys go straight to the game, not through an input method.
@@ -276,7 +276,7 @@ void SdlWindow::log_present() {
 }
 
 void SdlWindow::show_error(const std::string& message) const {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, message.c_str(), window_.get());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption.c_str(), message.c_str(), window_.get());
 }
 
 }  // namespace vuro

@@ -27,6 +27,8 @@ struct DisplayOptions {
     // Told at each switch to or from full screen, with the new state, so
     // that the choice can be remembered for the next start.
     std::function<void(bool full_screen)> full_screen_switched;
+    // Said after the game's name in the window's caption (who plays online).
+    std::string caption_note;
 };
 
 // Why the game has no window, as the player is told.

@@ -17,12 +17,13 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
     return recorder;
 }
 
+// A played script's own end is not the session's: finish writes that.
 void SessionRecorder::write(const ScriptEvent& event) {
-    write_line(script_line(event));
+    if (event.verb != ScriptVerb::end) write_line(script_line(event));
 }
 
 void SessionRecorder::finish(std::int64_t ms) {
-    write(ScriptEvent{ms, ScriptVerb::end, 0, {}});
+    write_line(script_line({ms, ScriptVerb::end, 0, {}}));
 }
 
 // Each line goes out at once: a session may end any way at all. The first

@@ -1,0 +1,110 @@
+#include "net/connect.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "net/build_id.h"
+
+namespace vuro::net {
+
+namespace {
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "vurorudeva: %s\n", line.c_str());
+}
+
+// HOST or HOST:PORT; nothing when the port is no port.
+std::optional<std::pair<std::string, std::uint16_t>> split_address(const std::string& address) {
+    const std::size_t colon = address.rfind(':');
+    if (colon == std::string::npos) return std::pair(address, kDefaultPort);
+    const std::string_view port_text = std::string_view(address).substr(colon + 1);
+    unsigned port = 0;
+    const auto [end, failure] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    if (colon == 0 || failure != std::errc{} || end != port_text.data() + port_text.size() || port == 0 ||
+        port > 65535)
+        return std::nullopt;
+    return std::pair(address.substr(0, colon), static_cast<std::uint16_t>(port));
+}
+
+Handshake wait_as_host(NetLink& link, std::uint16_t port, const OnlineChoice& choice,
+                       const std::function<bool()>& stop) {
+    if (const std::string error = link.host(port, kBuildId); !error.empty()) return {error};
+    const std::string port_text = std::to_string(link.port());
+    say("waiting for a friend on port " + port_text + " (they start: vurorudeva --join THIS-MACHINE" +
+        (link.port() == kDefaultPort ? "" : ":" + port_text) + "); Ctrl+C gives up");
+    return link.wait_for_friend(
+        stop, [](const std::string& why) { say("turned a friend away: " + why); }, choice.delay_ms);
+}
+
+}  // namespace
+
+std::string OnlineGame::who_plays() const {
+    const bool host = side == Side::host;
+    return std::string("you play ") + (host ? "Player1" : "the right player") + ", your friend at " +
+           friend_address + (host ? " the right player" : " Player1");
+}
+
+std::optional<OnlineGame> connect(const OnlineChoice& choice, const std::function<bool()>& stop,
+                                  LinkOptions options) {
+    OnlineGame game;
+    game.link = std::make_unique<NetLink>(options);
+    Handshake handshake;
+    if (choice.host_port) {
+        handshake = wait_as_host(*game.link, *choice.host_port, choice, stop);
+    } else {
+        const auto address = split_address(*choice.join_address);
+        if (!address) {
+            say("bad address '" + *choice.join_address + "' for --join (HOST or HOST:PORT)");
+            return std::nullopt;
+        }
+        say("joining " + address->first + ":" + std::to_string(address->second) + "...");
+        game.side = Side::guest;
+        handshake = game.link->join(address->first, address->second, kBuildId);
+    }
+    if (!handshake) {
+        say(handshake.error);
+        return std::nullopt;
+    }
+    game.delay_ms = handshake.input_delay_ms;
+    game.friend_address = game.link->friend_address();
+    say("playing online: " + game.who_plays() + "; round trip " + std::to_string(handshake.round_trip_ms) +
+        " ms, keys put off by " + std::to_string(game.delay_ms) + " ms");
+    return game;
+}
+
+int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in) {
+    static constexpr ByeReason kBye[] = {ByeReason::quit, ByeReason::closed, ByeReason::ended};
+    static constexpr const char* kHow[] = {"the game was quit", "the game was closed",
+                                           "this side's script ended"};
+    const auto reason = static_cast<std::size_t>(why);
+    if (!session.end()) session.game_ended(ms, kBye[reason]);
+    const std::string how = session.end() ? session.end()->message : kHow[reason];
+    say("the online session ended: " + how + "; it is kept in " + (kept_in.empty() ? "no file" : kept_in));
+    return session.end() && session.end()->games_apart ? 1 : 0;
+}
+
+std::optional<std::string> session_keeping_path(const char* xdg_data_home, const char* home) {
+    namespace fs = std::filesystem;
+    fs::path data;
+    if (xdg_data_home && *xdg_data_home && fs::path(xdg_data_home).is_absolute())
+        data = xdg_data_home;
+    else if (home && *home && fs::path(home).is_absolute())
+        data = fs::path(home) / ".local" / "share";
+    else
+        return std::nullopt;
+    const fs::path folder = data / "vurorudeva" / "sessions";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return std::nullopt;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "online-%Y%m%d-%H%M%S.txt", &local);
+    return (folder / name).string();
+}
+
+}  // namespace vuro::net

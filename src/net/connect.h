@@ -1,0 +1,50 @@
+// Finding the friend to play with online: the host waits for one, the
+// guest joins, as the command line says; what happens is told on standard
+// error, as the game's own screens stay as they are.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/link.h"
+#include "net/lockstep.h"
+
+namespace vuro::net {
+
+// Where to play: host on a port, or join an address.
+struct OnlineChoice {
+    std::optional<std::uint16_t> host_port;
+    std::optional<std::string> join_address;  // HOST or HOST:PORT
+    std::optional<std::uint16_t> delay_ms;    // instead of the one the round trip asks for
+};
+
+// Two games that found each other and started.
+struct OnlineGame {
+    std::unique_ptr<NetLink> link;
+    Side side = Side::host;
+    std::uint16_t delay_ms = 0;
+    std::string friend_address;
+    // "you play Player1, your friend at 10.0.0.2:29170 the right player", as the window's caption says it.
+    std::string who_plays() const;
+};
+
+// Connects as `choice` says; `stop` is asked now and then while the host
+// waits (an interrupt). Nothing, after telling why, when there is no game.
+std::optional<OnlineGame> connect(const OnlineChoice& choice, const std::function<bool()>& stop,
+                                  LinkOptions options = {});
+
+// Ends an online session once the game stopped at game millisecond `ms`
+// for `why`: the friend is told, the player is told how it ended and where
+// it is kept. Returns the program's exit status: 1 when the two games went
+// apart, 0 otherwise.
+int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in);
+
+// The place a session played online is kept when no recording was asked
+// for: $XDG_DATA_HOME/vurorudeva/sessions (~/.local/share/...), named by
+// the moment it began. Nothing when there is no home to keep it in.
+std::optional<std::string> session_keeping_path(const char* xdg_data_home, const char* home);
+
+}  // namespace vuro::net

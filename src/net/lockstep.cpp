@@ -1,0 +1,207 @@
+#include "net/lockstep.h"
+
+#include <array>
+#include <utility>
+
+#include "devices/key_codes.h"
+
+namespace vuro::net {
+
+namespace {
+
+// A keyboard makes a few events in a millisecond: more is no player's doing.
+constexpr int kMaxLocalEventsPerMs = 32;
+// A friend's frontier is at most its own clock plus its delay, and its
+// clock never more than our frontier ahead of ours: twice the longest delay.
+constexpr std::int64_t kMaxFriendLeadMs = 2 * kMaxInputDelayMs;
+// Hashes kept for comparing, by game second.
+constexpr std::size_t kChecksKept = 16;
+
+// Each player's keys, as pairs: Player1's key and the right player's.
+constexpr std::array<std::pair<KeyCode, KeyCode>, 5> kPlayerKeys = {{
+    {KeyCode::d, KeyCode::semicolon},
+    {KeyCode::c, KeyCode::slash},
+    {KeyCode::x, KeyCode::period},
+    {KeyCode::z, KeyCode::backslash},
+    {KeyCode::a, KeyCode::right_bracket},
+}};
+
+InputVerb input_verb(ScriptVerb verb) {
+    switch (verb) {
+        case ScriptVerb::up:
+            return InputVerb::up;
+        case ScriptVerb::tap:
+            return InputVerb::tap;
+        case ScriptVerb::close:
+            return InputVerb::close;
+        default:
+            return InputVerb::down;
+    }
+}
+
+ScriptVerb script_verb(InputVerb verb) {
+    switch (verb) {
+        case InputVerb::up:
+            return ScriptVerb::up;
+        case InputVerb::tap:
+            return ScriptVerb::tap;
+        case InputVerb::close:
+            return ScriptVerb::close;
+        case InputVerb::down:
+            break;
+    }
+    return ScriptVerb::down;
+}
+
+int rank_of(Side side) {
+    return side == Side::host ? 0 : 1;
+}
+
+}  // namespace
+
+int key_for_side(int key_code, Side side) {
+    for (const auto& [player1, right_player] : kPlayerKeys) {
+        if (side == Side::host && key_code == code_of(right_player)) return code_of(player1);
+        if (side == Side::guest && key_code == code_of(player1)) return code_of(right_player);
+    }
+    return key_code;
+}
+
+LockstepSession::LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms)
+    : link_(link), side_(side), delay_ms_(input_delay_ms) {}
+
+// The event happens on both machines once the delay has passed.
+void LockstepSession::local_event(ScriptEvent event, ScriptPlayer& keys) {
+    if (end_) return;
+    local_in_last_ms_ = event.ms == last_local_ms_ ? local_in_last_ms_ + 1 : 1;
+    last_local_ms_ = event.ms;
+    if (local_in_last_ms_ > kMaxLocalEventsPerMs) {
+        ++counters_.local_dropped;
+        return;
+    }
+    event.key = key_for_side(event.key, side_);
+    event.ms += delay_ms_;
+    keys.add(event, rank_of(side_));
+    // A script's end ends this side only, once its last keys have happened.
+    if (event.verb != ScriptVerb::end) unsent_.push_back(std::move(event));
+}
+
+// Reaching `ms`, every event of this side taken before it is known: the
+// frontier moves to the millisecond before it, put off by the delay.
+SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) {
+    if (end_) return SessionStep::end;
+    const std::int64_t frontier = ms - 1 + delay_ms_;
+    const bool events_due = !unsent_.empty() && unsent_.front().ms <= frontier;
+    if (events_due || frontier - sent_frontier_ >= kSendEveryMs) send_inputs(frontier);
+    check_second(ms);
+    const bool ready = friend_frontier_ >= ms;
+    Arrivals arrivals = link_.poll(!ready && may_block ? 1 : 0);
+    for (const Message::Body& message : arrivals.messages) take(message, ms, keys);
+    if (arrivals.end) friend_gone_ = arrivals.end;
+    if (friend_gone_ && friend_gone_->why == LinkEnd::Why::bye &&
+        friend_gone_->bye_reason == ByeReason::desync)
+        finish(describe(*friend_gone_), true);
+    if (end_) return SessionStep::end;
+    if (friend_frontier_ >= ms) return SessionStep::go;
+    if (friend_gone_) finish(describe(*friend_gone_));
+    return end_ ? SessionStep::end : SessionStep::wait;
+}
+
+// Events in messages of at most kMaxEventsPerMessage, each message's
+// frontier at a millisecond all of whose events it holds.
+void LockstepSession::send_inputs(std::int64_t frontier) {
+    while (true) {
+        Inputs inputs;
+        auto event = unsent_.begin();
+        while (event != unsent_.end() && event->ms <= frontier) ++event;
+        std::int64_t message_frontier = frontier;
+        if (event - unsent_.begin() > static_cast<std::ptrdiff_t>(kMaxEventsPerMessage)) {
+            event = unsent_.begin() + kMaxEventsPerMessage;
+            message_frontier = event->ms - 1;
+            while (event != unsent_.begin() && (event - 1)->ms > message_frontier) --event;
+        }
+        for (auto sent = unsent_.begin(); sent != event; ++sent)
+            inputs.events.push_back({static_cast<std::uint32_t>(sent->ms), input_verb(sent->verb),
+                                     static_cast<std::uint8_t>(sent->key)});
+        inputs.frontier = static_cast<std::uint32_t>(message_frontier);
+        unsent_.erase(unsent_.begin(), event);
+        link_.send(inputs);
+        sent_frontier_ = message_frontier;
+        if (message_frontier == frontier) return;
+    }
+}
+
+void LockstepSession::take(const Message::Body& message, std::int64_t ms, ScriptPlayer& keys) {
+    if (const auto* inputs = std::get_if<Inputs>(&message)) take_inputs(*inputs, ms, keys);
+    if (const auto* check = std::get_if<Check>(&message)) take_check(*check);
+}
+
+// The friend's events come after its last frontier and within its new one;
+// a frontier further ahead than a friend's game can be is turned down, so
+// that nothing a friend sends piles up without end.
+void LockstepSession::take_inputs(const Inputs& inputs, std::int64_t ms, ScriptPlayer& keys) {
+    const auto frontier = static_cast<std::int64_t>(inputs.frontier);
+    if (frontier <= friend_frontier_ ||
+        (!inputs.events.empty() && static_cast<std::int64_t>(inputs.events.front().ms) <= friend_frontier_)) {
+        ++counters_.stale_inputs;
+        return;
+    }
+    if (frontier > ms + kMaxFriendLeadMs) {
+        ++counters_.inputs_too_far;
+        return;
+    }
+    for (const InputEvent& event : inputs.events)
+        keys.add({static_cast<std::int64_t>(event.ms), script_verb(event.verb), event.key, {}},
+                 rank_of(side_ == Side::host ? Side::guest : Side::host));
+    friend_frontier_ = frontier;
+}
+
+// Each side hashes its game on reaching every whole second and sends it;
+// whichever side has both hashes of a second compares them.
+void LockstepSession::check_second(std::int64_t ms) {
+    if (!digest_ || ms % kCheckEveryMs != 0 || ms <= last_checked_ms_) return;
+    last_checked_ms_ = ms;
+    const std::uint64_t ours = digest_();
+    link_.send(Check{static_cast<std::uint32_t>(ms), ours});
+    if (const auto theirs = their_checks_.find(ms); theirs != their_checks_.end()) {
+        compare(ms, ours, theirs->second);
+        their_checks_.erase(theirs);
+        return;
+    }
+    our_checks_[ms] = ours;
+    if (our_checks_.size() > kChecksKept) our_checks_.erase(our_checks_.begin());
+}
+
+void LockstepSession::take_check(const Check& check) {
+    const auto ms = static_cast<std::int64_t>(check.ms);
+    if (const auto ours = our_checks_.find(ms); ours != our_checks_.end()) {
+        compare(ms, ours->second, check.hash);
+        our_checks_.erase(ours);
+        return;
+    }
+    if (ms <= last_checked_ms_ || their_checks_.size() >= kChecksKept) {
+        ++counters_.checks_dropped;
+        return;
+    }
+    their_checks_[ms] = check.hash;
+}
+
+void LockstepSession::compare(std::int64_t ms, std::uint64_t ours, std::uint64_t theirs) {
+    if (ours == theirs) return;
+    link_.close(ByeReason::desync);
+    finish("the two games went apart at " + std::to_string(ms / 1000) +
+               " s of the game: a fault of the game, not of the network",
+           true);
+}
+
+void LockstepSession::game_ended(std::int64_t ms, ByeReason reason) {
+    if (end_) return;
+    send_inputs(ms + delay_ms_);
+    link_.close(reason);
+}
+
+void LockstepSession::finish(std::string message, bool games_apart) {
+    if (!end_) end_ = SessionEnd{std::move(message), games_apart};
+}
+
+}  // namespace vuro::net

@@ -1,0 +1,95 @@
+// Two games on two machines playing one match in lockstep: both apply every
+// key event at the same millisecond of the game clock, so both run the very
+// same game, as two replays of one script.
+//
+// Each side's own key events are put off by the input delay and sent to the
+// friend with that millisecond, together with the frontier: the game
+// millisecond up to which this side's events are complete. A side moves its
+// clock on to a millisecond only when the friend's frontier has reached it.
+// At every game second both compare a hash of the game's state and screen:
+// two games gone apart stop, and their session is kept for a bug report.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "net/link.h"
+#include "platform/session.h"
+
+namespace vuro::net {
+
+// The host plays Player1; its friend the right player. Within one game
+// millisecond the host's events come first.
+enum class Side { host, guest };
+
+// How an online session ended, for both players to read.
+struct SessionEnd {
+    std::string message;
+    bool games_apart = false;  // the hashes differed: a fault of the game
+};
+
+// Events the session turned down, by kind.
+struct SessionCounters {
+    std::uint64_t stale_inputs = 0;    // a friend's events before its own frontier
+    std::uint64_t inputs_too_far = 0;  // a frontier further ahead than a friend can be
+    std::uint64_t checks_dropped = 0;  // hashes of seconds too far ahead
+    std::uint64_t local_dropped = 0;   // more events in one millisecond than a keyboard makes
+};
+
+class LockstepSession : public Session {
+public:
+    // The game's state and screen as one number, compared every game second.
+    using Digest = std::function<std::uint64_t()>;
+
+    static constexpr std::int64_t kCheckEveryMs = 1000;
+    static constexpr std::int64_t kSendEveryMs = 25;
+
+    LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms);
+
+    void set_digest(Digest digest) { digest_ = std::move(digest); }
+
+    void local_event(ScriptEvent event, ScriptPlayer& keys) override;
+    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
+
+    // This side's game ended by itself at game millisecond `ms` (a quit or a
+    // close request both games took): the last events go out and the friend
+    // is told.
+    void game_ended(std::int64_t ms, ByeReason reason);
+    // Set once the session is over for a reason of its own.
+    const std::optional<SessionEnd>& end() const { return end_; }
+    const SessionCounters& counters() const { return counters_; }
+
+private:
+    void send_inputs(std::int64_t frontier);
+    void take(const Message::Body& message, std::int64_t ms, ScriptPlayer& keys);
+    void take_inputs(const Inputs& inputs, std::int64_t ms, ScriptPlayer& keys);
+    void take_check(const Check& check);
+    void check_second(std::int64_t ms);
+    void compare(std::int64_t ms, std::uint64_t ours, std::uint64_t theirs);
+    void finish(std::string message, bool games_apart = false);
+
+    NetLink& link_;
+    Side side_;
+    std::int64_t delay_ms_;
+    Digest digest_;
+    std::deque<ScriptEvent> unsent_;    // this side's events, put off, not yet sent
+    std::int64_t sent_frontier_ = 0;    // the last frontier sent
+    std::int64_t friend_frontier_ = 0;  // the friend's events are all here up to this millisecond
+    std::int64_t last_local_ms_ = -1;   // the millisecond of this side's last event
+    int local_in_last_ms_ = 0;          // and how many it had
+    std::int64_t last_checked_ms_ = 0;  // the last second hashed
+    std::map<std::int64_t, std::uint64_t> our_checks_, their_checks_;  // by game millisecond
+    std::optional<LinkEnd> friend_gone_;
+    std::optional<SessionEnd> end_;
+    SessionCounters counters_;
+};
+
+// The key codes of `side`'s player for a key of this machine: either
+// player's keys of the keyboard play this side's player online.
+int key_for_side(int key_code, Side side);
+
+}  // namespace vuro::net

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Two games playing one match online, as two replay runners on this machine:
+# the host's script holds Player1's keys, the guest's the right player's
+# (typed on Player1's keys, as a friend at another keyboard would). Both
+# sessions must give the very same trace and recording, directly and through
+# a bad network; two games gone apart stop with a clear message; a friend
+# vanishing mid-round ends the other's session; a third game is turned away.
+#
+#   online_test.sh REPLAY RELAY
+set -euo pipefail
+replay=$1
+relay=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.err; do [ -f "$log" ] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
+  exit 1
+}
+
+# The match: the right player walks out of the field for a ring-out while
+# Player1 makes and throws; Player1's side closes the game at last.
+cat >"$work/host.txt" <<'SCRIPT'
+3100 down SPACE
+3200 up SPACE
+12300 tap Z
+12400 tap Z
+12500 tap Z
+12600 tap Z
+12700 tap A
+13000 down D
+13500 up D
+20000 down SPACE
+20100 up SPACE
+30000 close
+SCRIPT
+cat >"$work/guest.txt" <<'SCRIPT'
+12200 down C
+12400 tap Z
+12500 tap Z
+12600 tap Z
+12700 tap Z
+12800 tap A
+16000 up C
+25000 down X
+26000 up X
+999999 end
+SCRIPT
+
+# Starts a runner in the background: NAME then its options.
+start() {
+  local name=$1
+  shift
+  "$replay" --trace "$work/$name.trace" --record "$work/$name.rec" "$@" 2>"$work/$name.err" &
+  pids+=($!)
+  eval "${name}_pid=$!"
+}
+
+# The port the host waits on, from what it says.
+port_of_host() {
+  local deadline=$((SECONDS + 10)) port=
+  until port=$(grep -o 'on port [0-9]*' "$work/$1.err" 2>/dev/null | grep -o '[0-9]*$'); do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the host did not say its port"
+    sleep 0.05
+  done
+  echo "$port"
+}
+
+# Waits for the runner NAME; fails unless it ends with STATUS within SECONDS.
+finish() {
+  local name=$1 status=$2 seconds=$3 pid_var="${1}_pid" deadline=$((SECONDS + $3)) actual=0
+  while kill -0 "${!pid_var}" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$name did not end within $seconds s"
+    sleep 0.1
+  done
+  wait "${!pid_var}" || actual=$?
+  [ "$actual" -eq "$status" ] || fail "$name ended with status $actual, not $status"
+}
+
+same_session() {
+  cmp "$work/host.trace" "$work/guest.trace" || fail "$1: the two traces differ"
+  diff <(grep -v '^#' "$work/host.rec") <(grep -v '^#' "$work/guest.rec") || fail "$1: the recordings differ"
+  "$replay" --trace "$work/replayed.trace" "$work/host.rec" || fail "$1: the recording does not replay"
+  cmp "$work/host.trace" "$work/replayed.trace" || fail "$1: the recording replays differently"
+}
+
+# On this machine, directly.
+start host --host 0 "$work/host.txt"
+start guest --join "127.0.0.1:$(port_of_host host)" "$work/guest.txt"
+finish guest 0 120
+finish host 0 10
+grep -q '"ev":"result"' "$work/host.trace" || fail "no round was played"
+grep -q '"ev":"exit".*"why":"close"' "$work/host.trace" || fail "the session did not end with the close"
+same_session "directly"
+grep -q "the online session ended: the game was closed" "$work/guest.err" || fail "the guest was not told"
+
+# Through a network with 100 +- 30 ms of latency that loses, doubles,
+# reorders and garbles datagrams; and a third game turned away meanwhile.
+start host --host 0 "$work/host.txt"
+python3 "$relay" --listen 0 --to "127.0.0.1:$(port_of_host host)" --latency 100 --jitter 30 --loss 0.05 \
+  --duplicate 0.05 --reorder 0.05 --garbage 0.05 --seed 7 >"$work/relay.out" &
+relay_pid=$!
+pids+=("$relay_pid")
+until [ -s "$work/relay.out" ]; do sleep 0.05; done
+start guest --join "127.0.0.1:$(head -n 1 "$work/relay.out" | grep -o '[0-9]*$')" "$work/guest.txt"
+sleep 2
+start third --join "127.0.0.1:$(port_of_host host)" "$work/guest.txt"
+finish third 1 15
+grep -q "already has two players" "$work/third.err" || fail "the third game was not told why"
+finish guest 0 180
+finish host 0 20
+kill "$relay_pid" 2>/dev/null || true
+same_session "through a bad network"
+
+# Two games gone apart: the guest's hash is wrong from its fifth second.
+start host --host 0 "$work/host.txt"
+start guest --join "127.0.0.1:$(port_of_host host)" --plant-fault 5000 "$work/guest.txt"
+finish guest 1 60
+finish host 1 60
+for side in host guest; do
+  grep -q "went \(apart\|out of step\)" "$work/$side.err" || fail "$side: no word of the games gone apart"
+  [ -s "$work/$side.rec" ] || fail "$side: the session was not kept"
+done
+
+# The friend vanishes mid-round: the host's session ends within the five
+# seconds of silence and a little, and what it kept replays as it played.
+start host --host 0 "$work/host.txt"
+start guest --join "127.0.0.1:$(port_of_host host)" "$work/guest.txt"
+until grep -q '"ev":"round"' "$work/host.trace" 2>/dev/null; do sleep 0.05; done
+kill -9 "$guest_pid"
+wait "$guest_pid" 2>/dev/null || true
+started=$SECONDS
+finish host 0 15
+[ $((SECONDS - started)) -ge 4 ] || fail "the host gave up on its friend before the silence"
+grep -q "nothing heard from your friend" "$work/host.err" || fail "the host was not told"
+"$replay" --trace "$work/replayed.trace" "$work/host.rec" || fail "the vanished session does not replay"
+cmp "$work/host.trace" "$work/replayed.trace" || fail "the vanished session replays differently"
+echo "online sessions agree, directly and through a bad network; faults end them cleanly"
