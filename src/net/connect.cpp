@@ -1,5 +1,6 @@
 #include "net/connect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,25 @@ Handshake wait_as_host(NetLink& link, std::uint16_t port, const OnlineChoice& ch
         (link.port() == kDefaultPort ? "" : ":" + port_text) + "); Ctrl+C gives up");
     return link.wait_for_friend(
         stop, [](const std::string& why) { say("turned a friend away: " + why); }, choice.delay_ms);
+}
+
+// What the session sent and took, each way, and what it turned down.
+std::string traffic(const LockstepSession& session, std::int64_t ms) {
+    const LinkCounters link = session.link().counters();
+    const SessionCounters& own = session.counters();
+    const double seconds = std::max<double>(static_cast<double>(ms) / 1000.0, 0.001);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%.1f s online: sent %.2f KB/s, received %.2f KB/s; dropped %llu damaged, %llu from "
+                  "strangers, %llu out of order, %llu unfit",
+                  seconds, static_cast<double>(link.bytes_sent) / 1000.0 / seconds,
+                  static_cast<double>(link.bytes_received) / 1000.0 / seconds,
+                  static_cast<unsigned long long>(link.garbage + link.oversize + link.undecodable),
+                  static_cast<unsigned long long>(link.strangers),
+                  static_cast<unsigned long long>(link.out_of_sequence),
+                  static_cast<unsigned long long>(link.unexpected + own.stale_inputs + own.inputs_too_far +
+                                                  own.checks_dropped + own.local_dropped));
+    return line;
 }
 
 }  // namespace
@@ -83,6 +103,7 @@ int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, con
     if (!session.end()) session.game_ended(ms, kBye[reason]);
     const std::string how = session.end() ? session.end()->message : kHow[reason];
     say("the online session ended: " + how + "; it is kept in " + (kept_in.empty() ? "no file" : kept_in));
+    say(traffic(session, ms));
     return session.end() && session.end()->games_apart ? 1 : 0;
 }
 

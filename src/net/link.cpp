@@ -310,18 +310,22 @@ void NetLink::accept_friend(ENetPeer* peer) {
     }
 }
 
-// The largest of the round trips, or nothing when the friend left, went
-// silent or the caller stopped.
+// The middle one of the round trips, or nothing when the friend left, went
+// silent or the caller stopped: a ping resent once over a lossy network
+// must not put every key off for a second.
 std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<bool()>& stop) {
-    std::uint32_t largest = 0;
+    std::vector<std::uint32_t> round_trips;
     for (int i = 0; i < options_.pings; ++i) {
         const auto stamp = static_cast<std::uint32_t>(now_ms());
         send_to(friend_, Ping{stamp});
         const std::optional<std::uint32_t> pong = await_pong(stamp, stop);
         if (!pong) return std::nullopt;
-        largest = std::max(largest, *pong - stamp);
+        round_trips.push_back(*pong - stamp);
     }
-    return largest;
+    if (round_trips.empty()) return 0;
+    const auto middle = round_trips.begin() + static_cast<std::ptrdiff_t>(round_trips.size() / 2);
+    std::ranges::nth_element(round_trips, middle);
+    return *middle;
 }
 
 // When the pong for the ping stamped `stamp` came back.

@@ -39,7 +39,7 @@ struct LinkOptions {
 struct Handshake {
     std::string error;  // empty on success; otherwise a sentence for the player
     std::uint16_t input_delay_ms = 0;
-    // The host: the largest of its measured round trips; the guest: ENet's estimate.
+    // The host: the middle one of its measured round trips; the guest: ENet's estimate.
     std::uint32_t round_trip_ms = 0;
     explicit operator bool() const { return error.empty(); }
 };

@@ -62,6 +62,7 @@ public:
     // Set once the session is over for a reason of its own.
     const std::optional<SessionEnd>& end() const { return end_; }
     const SessionCounters& counters() const { return counters_; }
+    const NetLink& link() const { return link_; }
 
 private:
     void send_inputs(std::int64_t frontier);
