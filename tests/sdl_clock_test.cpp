@@ -21,36 +21,54 @@ using std::chrono::steady_clock;
 
 struct SdlClockTest : SdlHostFixture {};
 
+// What arrives in the middle of a wait: a timer pushes it, as the desktop would.
+void push_after(Uint32 ms, SDL_Event& event) {
+    const auto push_it = [](Uint32, void* param) -> Uint32 {
+        SDL_PushEvent(static_cast<SDL_Event*>(param));
+        return 0;
+    };
+    ASSERT_NE(SDL_AddTimer(ms, push_it, &event), 0) << SDL_GetError();
+}
+
+
 // Each pump is a game millisecond, held back until real time has come to
-// it: a hundred pumps take a tenth of a second, whatever the game asks to
-// block for. After a stall, the game hurries to catch up no more than
+// it: a hundred pumps take a tenth of a second. A pump that may block (the
+// game waits) sleeps through the whole wait, and the game clock catches up
+// after it. After a stall, the game hurries to catch up no more than
 // SdlClock::kMaxCatchUp.
 TEST_F(SdlClockTest, EachPumpIsAGameMillisecondPacedToRealTime) {
-    const auto time_pumps = [&](int pumps, std::uint32_t block_ms) {
+    const auto time_pumps = [&](int pumps, auto block_ms) {
         const auto start = steady_clock::now();
-        for (int i = 0; i < pumps; ++i) pump(block_ms);
+        for (int i = 0; i < pumps; ++i) pump(static_cast<std::uint32_t>(block_ms(i)));
         return steady_clock::now() - start;
     };
     const std::uint32_t first_tick = host.tick_count();
-    EXPECT_GE(time_pumps(100, 0), milliseconds(99));
-    EXPECT_LT(time_pumps(100, 2000), milliseconds(400)) << "a pump blocked for what the game asked";
+    EXPECT_GE(time_pumps(100, [](int) { return 0; }), milliseconds(99));
+    const auto start = steady_clock::now();
+    pump(100);  // a wait of 100 ms, as Game::wait pumps it
+    EXPECT_GE(steady_clock::now() - start, milliseconds(98)) << "the pump did not sleep through the wait";
+    EXPECT_LT(time_pumps(99, [](int i) { return 99 - i; }), milliseconds(30)) << "the clock did not catch up";
     EXPECT_EQ(host.tick_count() - first_tick, 200u);
 
     SDL_Delay(300);
-    const auto after_stall = time_pumps(200, 0);
+    const auto after_stall = time_pumps(200, [](int) { return 0; });
     EXPECT_GE(after_stall, milliseconds(200) - SdlClock::kMaxCatchUp - milliseconds(1));
     EXPECT_LT(after_stall, milliseconds(500));
 }
 
-// A key taken while the game waits for its millisecond wakes the wait: it
-// happens at the next game millisecond, not later.
+// A key taken in the middle of a wait counts at the game millisecond of
+// the moment it came, as the runner would play it: the clock catches up
+// before it takes the key.
 TEST_F(SdlClockTest, AKeyCountsAtTheMillisecondItIsTaken) {
     std::vector<std::int64_t> happened;
     host.on_happening([&](const ScriptEvent& event) { happened.push_back(event.ms); });
     for (int i = 0; i < 10; ++i) pump();
-    tap(SDL_SCANCODE_Z);
-    pump();
-    EXPECT_EQ(happened, (std::vector<std::int64_t>{11, 11}));
+    SDL_Event escape = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    push_after(40, escape);
+    while (host.clock().elapsed_ms() < 110) pump(static_cast<std::uint32_t>(110 - host.clock().elapsed_ms()));
+    ASSERT_EQ(happened.size(), 1u);
+    EXPECT_GE(happened[0], 10 + 38);
+    EXPECT_LE(happened[0], 10 + 48);
 }
 
 // ---- Waiting ----
@@ -73,15 +91,6 @@ TEST_F(SdlClockTest, AGamesWaitEndsOnTheTickItWaitsFor) {
     }
     std::ranges::sort(waited);
     EXPECT_EQ(waited[waited.size() / 2], 50) << "most waits end a tick late or more";
-}
-
-// What arrives in the middle of a wait: a timer pushes it, as the desktop would.
-void push_after(Uint32 ms, SDL_Event& event) {
-    const auto push_it = [](Uint32, void* param) -> Uint32 {
-        SDL_PushEvent(static_cast<SDL_Event*>(param));
-        return 0;
-    };
-    ASSERT_NE(SDL_AddTimer(ms, push_it, &event), 0) << SDL_GetError();
 }
 
 TEST_F(SdlClockTest, AGamesWaitHandlesEscAndTheCloseButtonAsTheyCome) {

@@ -54,6 +54,9 @@ public:
 
     void local_event(ScriptEvent event, ScriptPlayer& keys) override;
     SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
+    // The friend's events and frontiers are taken, and this side's sent,
+    // at least this often.
+    std::int64_t longest_sleep_ms() const override { return kSendEveryMs; }
 
     // This side's game ended by itself at game millisecond `ms` (a quit or a
     // close request both games took): the last events go out and the friend

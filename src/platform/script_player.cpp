@@ -9,7 +9,8 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> script) {
 }
 
 void ScriptPlayer::add(ScriptEvent event, int rank) {
-    const auto later = std::ranges::find_if(pending_, [&](const Pending& waiting) {
+    // Not std::ranges: the browser edition's library has no ranges algorithms.
+    const auto later = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& waiting) {
         return waiting.event.ms > event.ms || (waiting.event.ms == event.ms && waiting.rank > rank);
     });
     pending_.insert(later, {std::move(event), rank});

@@ -23,7 +23,8 @@ bool SdlClock::due(std::int64_t ms) {
         game_start_ = now - std::chrono::milliseconds(ms - 1);  // the game clock starts now
         game_started_ = true;
     }
-    if (now - due_time(ms) > kMaxCatchUp) game_start_ = now - std::chrono::milliseconds(ms) - kMaxCatchUp;
+    if (!catching_up(ms) && now - due_time(ms) > kMaxCatchUp)
+        game_start_ = now - std::chrono::milliseconds(ms) - kMaxCatchUp;
     return now >= due_time(ms);
 }
 
@@ -33,6 +34,7 @@ bool SdlClock::due(std::int64_t ms) {
 // way the thread sleeps, and an event ends the wait at once.
 void SdlClock::wait_for(std::int64_t ms) {
     constexpr auto kEarly = std::chrono::milliseconds(2);
+    slept_until_ = ms;
     const Clock::time_point deadline = due_time(ms);
     const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - kEarly);
     // Clamped to what SDL's wait takes, so the cast keeps the value.

@@ -1,5 +1,6 @@
 #include "platform/sdl_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -64,9 +65,12 @@ void SdlHost::show_window(const Image& screen) {
 
 // What was drawn since the last refresh shows first. Then the game clock
 // moves on by a millisecond once real time has come to it and the session
-// lets it; the window's events are taken meanwhile, the keys for that
-// millisecond. A session that is over ends the program there.
-void SdlHost::pump_events(std::uint32_t /*block_ms*/) {
+// lets it. Nothing changes for the game while it waits (`block_ms`) unless
+// an event comes, so the host sleeps through the wait and the game clock
+// catches up afterwards; the keys are taken at the game millisecond that
+// has caught up with the moment, as a replay takes them. A session that is
+// over ends the program there.
+void SdlHost::pump_events(std::uint32_t block_ms) {
     window_.present_if_changed();
     const std::int64_t next = game_clock_.elapsed_ms() + 1;
     for (;;) {
@@ -78,11 +82,14 @@ void SdlHost::pump_events(std::uint32_t /*block_ms*/) {
             throw ProgramEnd{ExitReason::script_end};
         }
         if (due && step == SessionStep::go) break;
-        if (!due) clock_.wait_for(next);
-        take_news(next);
+        const std::int64_t sleep_ms = std::min<std::int64_t>(block_ms, session_->longest_sleep_ms());
+        if (!due) clock_.wait_for(next + std::max<std::int64_t>(sleep_ms, 1) - 1);
+        // An event before the millisecond is due, or while a friend's keys
+        // are awaited, belongs to it.
+        if (!clock_.due(next) || step == SessionStep::wait) take_news(next);
     }
     game_clock_.advance();
-    take_news(next);
+    if (!clock_.catching_up(next) || !clock_.due(next + 1)) take_news(next);
 }
 
 // SDL's queue is emptied at once: the window's own events are handled, and

@@ -34,6 +34,9 @@ public:
     virtual SessionStep step_to(std::int64_t /*ms*/, ScriptPlayer& /*keys*/, bool /*may_block*/) {
         return SessionStep::go;
     }
+    // How long the host may sleep through a wait of the game at most
+    // before asking step_to again.
+    virtual std::int64_t longest_sleep_ms() const { return INT64_MAX; }
 };
 
 // One machine, its keyboard and controllers: each event happens at the
