@@ -30,7 +30,6 @@ void push_after(Uint32 ms, SDL_Event& event) {
     ASSERT_NE(SDL_AddTimer(ms, push_it, &event), 0) << SDL_GetError();
 }
 
-
 // Each pump is a game millisecond, held back until real time has come to
 // it: a hundred pumps take a tenth of a second. A pump that may block (the
 // game waits) sleeps through the whole wait, and the game clock catches up
