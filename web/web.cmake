@@ -25,8 +25,10 @@ target_include_directories(vuro_files PUBLIC src)
 target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
 
 add_library(vuro_scripted STATIC
-  src/platform/scripted_host.cpp src/platform/script.cpp src/platform/script_player.cpp src/platform/trace.cpp)
+  src/platform/scripted_host.cpp src/platform/script.cpp src/platform/script_player.cpp
+  src/platform/session_recorder.cpp src/platform/trace.cpp)
 target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
+target_compile_definitions(vuro_scripted PRIVATE VURO_VERSION="${PROJECT_VERSION}")
 
 # The replay runner under node, reading and writing the machine's own files
 # (NODERAWFS); one .js file with the WebAssembly inside.
