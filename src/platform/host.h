@@ -1,18 +1,22 @@
 // The system layer: everything the game needs from the machine it runs on.
 //
-// The game talks to nothing else. Two hosts implement it: the SDL host (a real
-// window, keyboard, clock and sound card) and the scripted host (a virtual clock
-// and keys played from a script, no window), which makes every frame of the
-// game reproducible in tests and replays.
+// The game talks to nothing else. The hosts implement it: the SDL host (a
+// real window, keyboard, clock and sound card), the scripted host (keys
+// played from a script, no window) and the browser's. The SDL and scripted
+// hosts run the game on the same virtual clock (a millisecond per pump) and
+// play its keys through the same ScriptPlayer, so every session of the
+// window is a script, and every frame reproducible in tests and replays.
 //
-// From a key press to msxstick: the host notes every key that goes down or up
-// as it takes the desktop's news (SDL's keyboard and controller events, or
-// the script's lines on the virtual clock). read_key answers from those notes,
-// with the memory of a press since the last reading of that key; msxstick and
-// msxstrig read the keys their tables name. A key going down is also an event
-// of the window: pump_events takes the news, and the game then asks
-// next_event for each key-down and close request in turn and handles it
-// itself (Form_KeyDown, Form_QueryUnload), inside the wait that pumped.
+// From a key press to msxstick: the host turns the desktop's news (SDL's
+// keyboard and controller events, or the script's lines) into the session's
+// events, each at the game millisecond it was taken; the ScriptPlayer lets
+// them happen as the game asks for its next event after a pump, and
+// read_key answers from the keys they left, with the memory of a press
+// since the last reading of that key; msxstick and msxstrig read the keys
+// their tables name. A key going down is also an event of the window:
+// next_event hands each key-down and close request in turn and the game
+// handles it itself (Form_KeyDown, Form_QueryUnload), inside the wait that
+// pumped.
 //
 // From Refresh to the window's pixels: the game draws on its surfaces'
 // retained images. Every drawing operation widens the image's touched area
