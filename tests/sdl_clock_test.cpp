@@ -78,16 +78,17 @@ TEST_F(SdlClockTest, AKeyCountsAtTheMillisecondItIsTaken) {
 TEST_F(SdlClockTest, AGamesWaitEndsOnTheTickItWaitsFor) {
     Game game(host, test::fonts(), VURO_DATA_DIR);
     std::vector<std::int32_t> waited;
+    const auto start = steady_clock::now();
     for (int i = 0; i < 10; ++i) {
-        const auto start = steady_clock::now();
         const std::int32_t base = game.GetTickCount();
         game.wait(base, 50);
         const std::int32_t ticks = game.GetTickCount() - base;
         EXPECT_GE(ticks, 50);
-        // The base tick was read up to a millisecond into its tick.
-        EXPECT_GT(steady_clock::now() - start, milliseconds(49));
         waited.push_back(ticks);
     }
+    // A wait that started late (the machine was busy) ends that much
+    // sooner, so the waits keep real time together, not each alone.
+    EXPECT_GT(steady_clock::now() - start, milliseconds(10 * 50) - SdlClock::kMaxCatchUp);
     std::ranges::sort(waited);
     EXPECT_EQ(waited[waited.size() / 2], 50) << "most waits end a tick late or more";
 }

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     // command line chose for this run.
     vuro::DisplayOptions display{settings->full_screen, settings->scale,
                                  [&saved](bool full_screen) { saved.remember_full_screen(full_screen); },
-                                 online ? " — online: " + online->who_plays() : ""};
+                                 online ? " - online: " + online->who_plays() : ""};
     std::optional<vuro::SdlHost> host;
     vuro::WatchSession watching;
     std::optional<vuro::net::LockstepSession> lockstep;
