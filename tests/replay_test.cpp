@@ -1,6 +1,9 @@
 // The replay program: its script language, its virtual clock, its trace and
 // its screen shots.
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "test_support.h"
 
@@ -114,6 +117,19 @@ TEST(ReplayTest, RefusesBadScriptsAndPathsWithStatusTwo) {
 
     const auto no_script = test::run_replay("", {"/nonexistent/script.txt"});
     EXPECT_EQ(no_script.status, 2) << "two scripts given";
+
+    // A folder, or no file at all, is not an empty script.
+    const test::TempFolder folder;
+    for (const std::string& script : {folder.path, folder.file("none.txt")}) {
+        const std::string errors = folder.file("errors.txt");
+        const int status = std::system(
+            (std::string(VURO_REPLAY) + " --data " + VURO_DATA_DIR + " '" + script + "' 2>" + errors)
+                .c_str());
+        std::ifstream told(errors);
+        const std::string said(std::istreambuf_iterator<char>(told), {});
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << script;
+        EXPECT_NE(said.find(script + ": "), std::string::npos) << said;
+    }
 }
 
 TEST(ReplayTest, AMissingSpriteSheetEndsWithStatusOne) {

@@ -1,6 +1,7 @@
 // The player's settings: the file's lines read, each bad one told once with
 // its line number while the rest apply; the file written whole and read
-// back the same; where it lives; and a file that cannot be written.
+// back the same; where it lives, and where online sessions are kept; and a
+// file that cannot be written.
 #include "platform/settings.h"
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "net/connect.h"
 #include "platform/key_names.h"
 #include "platform/settings_file.h"
 #include "test_support.h"
@@ -225,6 +227,27 @@ TEST(SettingsPathTest, ThePlaceFollowsXdgConfigHomeOrHome) {
                      (c.home ? c.home : "(unset)"));
         EXPECT_EQ(settings_path(c.xdg_config_home, c.home), c.path);
     }
+}
+
+// The same rule for the data folder; host and guest on one machine may keep
+// theirs there at the same second.
+TEST(SettingsPathTest, OnlineSessionsAreKeptInTheDataFolderHostAndGuestApart) {
+    const test::TempFolder home, data;
+    const std::optional<std::string> host =
+        net::session_keeping_path(nullptr, home.path.c_str(), net::Side::host);
+    const std::optional<std::string> guest =
+        net::session_keeping_path("", home.path.c_str(), net::Side::guest);
+    ASSERT_TRUE(host && guest);
+    const fs::path sessions = fs::path(home.path) / ".local/share/vurorudeva/sessions";
+    EXPECT_EQ(fs::path(*host).parent_path(), sessions);
+    EXPECT_TRUE(fs::is_directory(sessions));
+    EXPECT_TRUE(host->ends_with("-host.txt")) << *host;
+    EXPECT_TRUE(guest->ends_with("-guest.txt")) << *guest;
+    const std::optional<std::string> in_data =
+        net::session_keeping_path(data.path.c_str(), "/", net::Side::host);
+    ASSERT_TRUE(in_data);
+    EXPECT_EQ(fs::path(*in_data).parent_path(), fs::path(data.path) / "vurorudeva/sessions");
+    EXPECT_EQ(net::session_keeping_path("data", nullptr, net::Side::host), std::nullopt);
 }
 
 struct SettingsFileTest : ::testing::Test {

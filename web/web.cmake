@@ -20,7 +20,8 @@ add_library(vuro_web_font STATIC
 target_link_libraries(vuro_web_font PUBLIC vuro_game)
 
 # The data files lie beside the program, as in a desktop build tree.
-add_library(vuro_files STATIC src/platform/picture_files_web.cpp src/platform/program_folder.cpp)
+add_library(vuro_files STATIC src/platform/picture_files_web.cpp src/platform/program_folder.cpp
+  src/platform/text_file.cpp)
 target_include_directories(vuro_files PUBLIC src)
 target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
 

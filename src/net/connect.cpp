@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "net/build_id.h"
+#include "platform/program_folder.h"
 
 namespace vuro::net {
 
@@ -107,16 +108,11 @@ int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, con
     return session.end() && session.end()->games_apart ? 1 : 0;
 }
 
-std::optional<std::string> session_keeping_path(const char* xdg_data_home, const char* home) {
+std::optional<std::string> session_keeping_path(const char* xdg_data_home, const char* home, Side side) {
     namespace fs = std::filesystem;
-    fs::path data;
-    if (xdg_data_home && *xdg_data_home && fs::path(xdg_data_home).is_absolute())
-        data = xdg_data_home;
-    else if (home && *home && fs::path(home).is_absolute())
-        data = fs::path(home) / ".local" / "share";
-    else
-        return std::nullopt;
-    const fs::path folder = data / "vurorudeva" / "sessions";
+    const std::optional<std::string> data = user_folder(xdg_data_home, home, ".local/share");
+    if (!data) return std::nullopt;
+    const fs::path folder = fs::path(*data) / "sessions";
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return std::nullopt;
@@ -124,8 +120,9 @@ std::optional<std::string> session_keeping_path(const char* xdg_data_home, const
     std::tm local{};
     localtime_r(&now, &local);
     char name[64];
-    std::strftime(name, sizeof name, "online-%Y%m%d-%H%M%S.txt", &local);
-    return (folder / name).string();
+    std::strftime(name, sizeof name, "online-%Y%m%d-%H%M%S", &local);
+    // Host and guest may keep theirs in one folder, at the same second.
+    return (folder / name).string() + (side == Side::host ? "-host.txt" : "-guest.txt");
 }
 
 }  // namespace vuro::net

@@ -43,8 +43,9 @@ std::optional<OnlineGame> connect(const OnlineChoice& choice, const std::functio
 int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in);
 
 // The place a session played online is kept when no recording was asked
-// for: $XDG_DATA_HOME/vurorudeva/sessions (~/.local/share/...), named by
-// the moment it began. Nothing when there is no home to keep it in.
-std::optional<std::string> session_keeping_path(const char* xdg_data_home, const char* home);
+// for: $XDG_DATA_HOME/vurorudeva/sessions (~/.local/share/...), the folder
+// made if need be, named by the moment it began and this game's side.
+// Nothing when there is no home to keep it in.
+std::optional<std::string> session_keeping_path(const char* xdg_data_home, const char* home, Side side);
 
 }  // namespace vuro::net

@@ -70,4 +70,16 @@ std::string data_folder(std::string_view program_folder, std::string_view instal
     return without_trailing_separator(installed.string());
 }
 
+std::optional<std::string> user_folder(const char* xdg_home, const char* home, std::string_view under_home) {
+    const auto is_absolute = [](const char* folder) { return folder && folder[0] == '/'; };
+    std::filesystem::path folder;
+    if (is_absolute(xdg_home))
+        folder = xdg_home;
+    else if (is_absolute(home))
+        folder = std::filesystem::path(home) / under_home;
+    else
+        return std::nullopt;
+    return (folder / "vurorudeva").string();
+}
+
 }  // namespace vuro

@@ -1,7 +1,9 @@
 // Where the program lies, and where its data files lie: beside it in a
-// build tree, under the installation's prefix once installed.
+// build tree, under the installation's prefix once installed; and where the
+// player's own files lie.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +30,11 @@ std::string data_folder(std::string_view program_folder);
 // The same, with the path from the installed program's folder to the
 // installed data folder given.
 std::string data_folder(std::string_view program_folder, std::string_view installed_data_path);
+
+// The game's folder among the player's own files, by the XDG rule:
+// `xdg_home`/vurorudeva (the value of XDG_CONFIG_HOME or XDG_DATA_HOME), or
+// `home`/`under_home`/vurorudeva when that is unset, empty or not an
+// absolute path. Nothing when HOME gives no place either.
+std::optional<std::string> user_folder(const char* xdg_home, const char* home, std::string_view under_home);
 
 }  // namespace vuro

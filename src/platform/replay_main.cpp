@@ -9,14 +9,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "game/game.h"
 #include "platform/game_font.h"
 #include "platform/program_folder.h"
 #include "platform/replay_online.h"
+#include "platform/script.h"
 #include "platform/scripted_host.h"
 #include "platform/session_recorder.h"
 #include "platform/trace.h"
@@ -82,28 +81,13 @@ bool parse_options(int argc, char** argv, Options& options) {
            (online.asked() || (!online.delay_ms && !online.planted_fault_ms));
 }
 
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    text = contents.str();
-    return !in.bad();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) return usage("bad arguments");
-    std::string text;
-    if (!read_file(options.script_file, text)) {
-        std::fprintf(stderr, "vurorudeva-replay: cannot read the script %s: %s\n",
-                     options.script_file.c_str(), std::strerror(errno));
-        return kBadUsage;
-    }
     std::string error;
-    auto script = vuro::parse_script(text, error);
+    auto script = vuro::read_script_file(options.script_file, error);
     if (!script) {
         std::fprintf(stderr, "vurorudeva-replay: %s: %s\n", options.script_file.c_str(), error.c_str());
         return kBadUsage;

@@ -6,10 +6,15 @@
 #include <utility>
 
 #include "devices/key_codes.h"
+#include "platform/text_file.h"
 
 namespace vuro {
 
 namespace {
+
+// A recorded session holds a line for each key pressed or let go: days of
+// play stay far below this.
+constexpr std::size_t kLargestScript = std::size_t{64} << 20;
 
 constexpr std::array<std::pair<std::string_view, ScriptVerb>, 6> kVerbs = {{
     {"down", ScriptVerb::down},
@@ -153,6 +158,13 @@ std::optional<std::vector<ScriptEvent>> parse_script(std::string_view text, std:
     if (events.empty() || events.back().verb != ScriptVerb::end)
         events.push_back({end_time(events), ScriptVerb::end, 0, {}});
     return events;
+}
+
+std::optional<std::vector<ScriptEvent>> read_script_file(const std::string& path, std::string& error) {
+    const TextFile file = read_text_file(path, kLargestScript);
+    if (file.state == TextFile::State::read) return parse_script(file.text, error);
+    error = why_not_read(file);
+    return std::nullopt;
 }
 
 }  // namespace vuro

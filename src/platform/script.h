@@ -38,4 +38,9 @@ std::string script_line(const ScriptEvent& event);
 // line and why in `error`.
 std::optional<std::vector<ScriptEvent>> parse_script(std::string_view text, std::string& error);
 
+// The script in the file at `path`, a replay script or a recorded session,
+// parsed. On failure, nothing, and why in `error`: the file unread, or its
+// bad line.
+std::optional<std::vector<ScriptEvent>> read_script_file(const std::string& path, std::string& error);
+
 }  // namespace vuro

@@ -51,11 +51,10 @@ std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& lin
     if (line.full_screen) settings.full_screen = *line.full_screen;
     if (line.scale) settings.scale = *line.scale;
     if (!line.keys_file) return settings;
-    const vuro::TextFile file = vuro::read_text_file(*line.keys_file);
+    const vuro::TextFile file = vuro::read_text_file(*line.keys_file, vuro::kLargestSettingsFile);
     if (file.state != vuro::TextFile::State::read) {
-        const std::string why = file.state == vuro::TextFile::State::missing ? "no such file" : file.error;
         std::fprintf(stderr, "vurorudeva: cannot read the keys file %s: %s\n", line.keys_file->c_str(),
-                     why.c_str());
+                     vuro::why_not_read(file).c_str());
         return std::nullopt;
     }
     settings.keys = vuro::settings_in(*line.keys_file, file.text, vuro::report_on_standard_error).keys;
@@ -73,10 +72,9 @@ struct SessionFiles {
 std::optional<SessionFiles> open_session_files(const vuro::CommandLine& line) {
     SessionFiles files;
     if (line.watch_file) {
-        const vuro::TextFile file = vuro::read_text_file(*line.watch_file);
-        std::string error = file.state == vuro::TextFile::State::missing ? "no such file" : file.error;
-        std::optional<std::vector<vuro::ScriptEvent>> script;
-        if (file.state == vuro::TextFile::State::read) script = vuro::parse_script(file.text, error);
+        std::string error;
+        std::optional<std::vector<vuro::ScriptEvent>> script =
+            vuro::read_script_file(*line.watch_file, error);
         if (!script) {
             std::fprintf(stderr, "vurorudeva: cannot watch %s: %s\n", line.watch_file->c_str(),
                          error.c_str());
@@ -120,10 +118,10 @@ std::optional<vuro::net::OnlineGame> connect_online(const vuro::CommandLine& lin
 
 // An online session is always kept, so that a session that went wrong can
 // be played over: where --record says, or among the player's own files.
-bool keep_online_session(SessionFiles& files) {
+bool keep_online_session(SessionFiles& files, vuro::net::Side side) {
     if (files.recorder) return true;
     const std::optional<std::string> path =
-        vuro::net::session_keeping_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        vuro::net::session_keeping_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), side);
     std::string error = "no home folder";
     if (path) files.recorder = vuro::SessionRecorder::open(*path, error);
     if (!files.recorder) std::fprintf(stderr, "vurorudeva: cannot keep the session: %s\n", error.c_str());
@@ -158,7 +156,7 @@ int main(int argc, char** argv) {
     std::optional<vuro::net::OnlineGame> online;
     if (line.host_port || line.join_address) {
         online = connect_online(line);
-        if (!online || !keep_online_session(*files)) return 1;
+        if (!online || !keep_online_session(*files, online->side)) return 1;
     }
     const std::string folder = vuro::data_folder(vuro::program_folder(argv[0]));
     // Each switch to or from full screen is saved at once, whatever the

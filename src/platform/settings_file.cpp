@@ -9,39 +9,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/program_folder.h"
+
 namespace vuro {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A settings file is a few kilobytes; anything this large is not one.
-constexpr std::size_t kLargestFile = 1 << 20;
-
-bool is_absolute_place(const char* folder) {
-    return folder && folder[0] == '/';
-}
-
 std::string system_error() {
     return std::strerror(errno);
 }
-
-// A file descriptor closed on every way out.
-class OpenFile {
-public:
-    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-    ~OpenFile() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int get() const { return descriptor_; }
-    // Closes it now, telling whether the last of it reached the file.
-    bool close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
-
-private:
-    int descriptor_;
-};
 
 bool write_all(int descriptor, std::string_view text) {
     while (!text.empty()) {
@@ -70,37 +48,13 @@ void sync_folder(const fs::path& folder) {
 }  // namespace
 
 std::optional<std::string> settings_path(const char* xdg_config_home, const char* home) {
-    fs::path config;
-    if (is_absolute_place(xdg_config_home))
-        config = xdg_config_home;
-    else if (is_absolute_place(home))
-        config = fs::path(home) / ".config";
-    else
-        return std::nullopt;
-    return (config / "vurorudeva" / "settings.ini").string();
+    const std::optional<std::string> folder = user_folder(xdg_config_home, home, ".config");
+    if (!folder) return std::nullopt;
+    return *folder + "/settings.ini";
 }
 
 void report_on_standard_error(const std::string& line) {
     std::fprintf(stderr, "vurorudeva: %s\n", line.c_str());
-}
-
-TextFile read_text_file(const std::string& path) {
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        // No such file, or a file where one of its folders should be.
-        if (errno == ENOENT || errno == ENOTDIR) return {TextFile::State::missing, {}, {}};
-        return {TextFile::State::unreadable, {}, system_error()};
-    }
-    std::string text;
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return {TextFile::State::unreadable, {}, system_error()};
-        if (got == 0) return {TextFile::State::read, std::move(text), {}};
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > kLargestFile) return {TextFile::State::unreadable, {}, "larger than a megabyte"};
-    }
 }
 
 std::optional<std::string> write_file_whole(const std::string& path, std::string_view text) {
@@ -130,7 +84,7 @@ Settings settings_in(const std::string& path, std::string_view text, const Repor
 }
 
 Settings read_settings_file(const std::string& path, const Report& report) {
-    const TextFile file = read_text_file(path);
+    const TextFile file = read_text_file(path, kLargestSettingsFile);
     if (file.state == TextFile::State::unreadable)
         report("cannot read " + path + " (" + file.error + "); the settings are the defaults");
     if (file.state != TextFile::State::read) return {};

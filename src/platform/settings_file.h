@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/settings.h"
+#include "platform/text_file.h"
 
 namespace vuro {
 
@@ -20,14 +21,8 @@ std::optional<std::string> settings_path(const char* xdg_config_home, const char
 using Report = std::function<void(const std::string& line)>;
 void report_on_standard_error(const std::string& line);
 
-struct TextFile {
-    enum class State { read, missing, unreadable };
-    State state;
-    std::string text;   // when read
-    std::string error;  // why it is unreadable
-};
-
-TextFile read_text_file(const std::string& path);
+// A settings file is a few kilobytes; anything this large is not one.
+constexpr std::size_t kLargestSettingsFile = 1 << 20;
 
 // Makes `text` the file's whole content: written to a temporary file in the
 // same folder (made if need be), flushed to the disk, then renamed over the
