@@ -35,8 +35,9 @@ Answer run_game(const std::string& arguments, const test::TempFolder& config) {
 }
 
 // Each option alone and with others; `@` in the arguments stands for the
-// test's folder, where keys.txt moves p1_make to Q and bad.txt is not one
-// of the settings' lines. The saved settings move p1_throw to S.
+// test's folder, where keys.txt moves p1_make to Q, bad.txt is not one of
+// the settings' lines and big.txt is far too large to watch. The saved
+// settings move p1_throw to S.
 TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
     struct Case {
         const char* arguments;
@@ -49,6 +50,9 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
     std::ofstream(config.file("vurorudeva/settings.ini")) << "[keys]\np1_throw = S\n";
     std::ofstream(config.file("keys.txt")) << "[display]\nmode = full screen\n[keys]\np1_make = Q\n";
     std::ofstream(config.file("bad.txt")) << "[keys]\np1_make = Q\np1_up = Q\n";
+    std::ofstream(config.file("big.txt")).close();
+    std::filesystem::resize_file(config.file("big.txt"),
+                                 std::uintmax_t{65} << 20);  // no recording is this long
     for (const Case& c : {
              Case{"--help", 0, "Usage: vurorudeva", ""},
              Case{"--version", 0, "vurorudeva 1.", ""},
@@ -93,6 +97,12 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
              Case{"--delay 0", 2, "", "bad delay '0' for --delay (1 to 1000 milliseconds)"},
              Case{"--delay=1001", 2, "", "bad delay '1001'"},
              Case{"--delay x", 2, "", "bad delay 'x'"},
+             Case{"--host --join localhost", 2, "", "--host and --join cannot go together"},
+             Case{"--watch @/keys.txt --join localhost", 2, "",
+                  "--watch plays a recording alone, not online"},
+             Case{"--delay 200", 2, "", "--delay is for online play, with --host or --join"},
+             Case{"--delay 200 --host 80 --print-keys", 0, "[keys]", ""},
+             Case{"--watch @/big.txt", 2, "", "big.txt: larger than 64 MB"},
              Case{"--join localhost:0", 1, "", "bad address 'localhost:0' for --join (HOST or HOST:PORT)"},
          }) {
         std::string arguments = c.arguments;

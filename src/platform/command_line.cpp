@@ -49,6 +49,7 @@ public:
 
     CommandLine parse() {
         while (line_.error.empty() && next_ < arguments_.size()) take(arguments_[next_++]);
+        if (line_.error.empty()) line_.error = conflict();
         return std::move(line_);
     }
 
@@ -74,6 +75,15 @@ private:
         if (option == "--delay") return take_delay(value);
         line_.error = (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                       std::string(argument) + "'";
+    }
+
+    // What is wrong with options that each are right but cannot go together.
+    std::string conflict() const {
+        const bool online = line_.host_port || line_.join_address;
+        if (line_.host_port && line_.join_address) return "--host and --join cannot go together";
+        if (line_.watch_file && online) return "--watch plays a recording alone, not online";
+        if (line_.delay_ms && !online) return "--delay is for online play, with --host or --join";
+        return {};
     }
 
     // --help and --version answer for the whole command line.
