@@ -7,7 +7,9 @@
 // switch full screen. A ball made beeps, and one that hits plays the hit's
 // sound file through Web Audio, sample for sample. A key held while the
 // page loses the keyboard, or while the tab is hidden, is let go: the player
-// stops walking, and the game goes on when the tab comes back.
+// stops walking, and the game goes on when the tab comes back. A page
+// stopped for two seconds, as a browser stops a background tab's timers,
+// goes on at its own pace after, with no burst of the frames it missed.
 //
 //   node browser_test.js URL TITLE.rgb PAUSE.rgb HIT.wav
 //
@@ -111,6 +113,43 @@ const setHidden = (page, hidden) => page.evaluate((h) => {
   document.dispatchEvent(new Event("visibilitychange"));
 }, hidden);
 
+// Counts every picture the page puts on its canvas, with its moment.
+function countPictures() {
+  window.pictures = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    window.pictures.push(performance.now());
+    return put.apply(this, args);
+  };
+}
+
+// Stops the page's script for two seconds with Player1's step-right key
+// held (the debugger's pause: no timer, no frame runs, as in a background
+// tab a browser throttles), then lets it run for 0.6 s, the key still held,
+// so that every frame draws a step. Tells whether the page really stood
+// still, and went on after at its own pace: a picture for each frame of
+// 50 ms, not the forty frames it missed run in a burst.
+async function stalledAndBack(page) {
+  const devtools = await page.context().newCDPSession(page);
+  await page.keyboard.down("KeyC");
+  const stoppedAt = await page.evaluate(() => performance.now());
+  await devtools.send("Debugger.enable");
+  await devtools.send("Debugger.pause");
+  await page.waitForTimeout(2000);
+  await devtools.send("Debugger.resume");
+  await devtools.send("Debugger.disable");
+  await devtools.detach();
+  const resumedAt = await page.evaluate(() => performance.now());
+  await page.waitForTimeout(600);
+  await page.keyboard.up("KeyC");
+  const seen = await page.evaluate(([stopped, resumed]) => ({
+    stood: !window.pictures.some((t) => t > stopped + 200 && t < stopped + 1900),
+    after: window.pictures.filter((t) => t >= resumed - 50 && t < resumed + 600).length,
+  }), [stoppedAt, resumedAt]);
+  console.log(`  stood still: ${seen.stood}; pictures in the 0.6 s after: ${seen.after}`);
+  return seen.stood && seen.after >= 4 && seen.after <= 16;
+}
+
 async function tapKey(page, key, holdMs) {
   await page.keyboard.down(key);
   await page.waitForTimeout(holdMs);
@@ -203,6 +242,7 @@ async function pressButton(page, button, holdMs) {
       navigator.getGamepads = () => [window.testPad, null, null, null];
     });
     await page.addInitScript(listenToSounds);
+    await page.addInitScript(countPictures);
     await page.goto(url);
 
     const title = fs.readFileSync(titleFile);
@@ -240,6 +280,8 @@ async function pressButton(page, button, holdMs) {
           "a key held as the page loses the keyboard is let go");
     check(await heldKeyLetGo(page, () => setHidden(page, true)), "a key held as the tab hides is let go");
     await setHidden(page, false);
+    check(await stalledAndBack(page), "after two seconds stopped the game goes on at its pace, no burst of frames");
+    check(await bandComesToRest(page, 800), "and no key is left down");
 
     await tapKey(page, "Space", 50);
     const pause = fs.readFileSync(pauseFile);
