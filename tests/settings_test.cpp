@@ -10,6 +10,7 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "net/connect.h"
@@ -266,7 +267,8 @@ TEST_F(SettingsFileTest, TheFileComesOnlyWithAChangeAndKeepsIt) {
     EXPECT_FALSE(fs::exists(folder.file("vurorudeva")));
     saved.remember_full_screen(true);
     EXPECT_EQ(file_text(path), settings_text(saved.settings()));
-    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("vurorudeva")), {}), 1)
+        << "a temporary file left";
     EXPECT_TRUE(saved_settings().settings().full_screen);
     saved.remember_full_screen(false);
     EXPECT_FALSE(saved_settings().settings().full_screen);
@@ -306,8 +308,8 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndTheOldOneStays) {
     };
     const std::string config = folder.file("vurorudeva");
     const Case cases[] = {
-        {"a folder in the temporary file's place", [&] { fs::create_directories(path + ".new"); },
-         "cannot write"},
+        {"a folder in the temporary file's place",
+         [&] { fs::create_directories(path + ".new." + std::to_string(::getpid())); }, "cannot write"},
         {"a read-only folder",
          [&] { fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec); }, "cannot write"},
     };
@@ -328,6 +330,32 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndTheOldOneStays) {
         EXPECT_EQ(file_text(path), old_text);
         fs::permissions(config, fs::perms::owner_all);
     }
+}
+
+// Two games saving at the same moment (two windows playing online on one
+// machine, each switching to full screen) write a temporary file each:
+// neither fails, and the file is always one of the two, whole.
+TEST_F(SettingsFileTest, TwoGamesSavingAtOnceEachSaveWhole) {
+    const std::string texts[] = {"[display]\nmode = full screen\n", "[display]\nmode = window\nscale = 2\n"};
+    fs::create_directories(folder.file("vurorudeva"));
+    pid_t games[2];
+    for (int game = 0; game < 2; ++game) {
+        games[game] = ::fork();
+        if (games[game] == 0) {
+            for (int save = 0; save < 200; ++save)
+                if (write_file_whole(path, texts[game])) ::_exit(1);
+            ::_exit(0);
+        }
+    }
+    for (const pid_t game : games) {
+        int status = -1;
+        ::waitpid(game, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    const std::string saved = file_text(path);
+    EXPECT_TRUE(saved == texts[0] || saved == texts[1]) << saved;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("vurorudeva")), {}), 1)
+        << "a temporary file left";
 }
 
 TEST_F(SettingsFileTest, NoPlaceForTheFolderIsToldOnce) {

@@ -110,7 +110,7 @@ cmp -s "$settings" "$work/as-written.ini" || fail "the file was written at the s
 xdotool key F11
 eventually has_line "mode = full screen" || fail "F11 did not write full screen: $(cat "$settings")"
 has_line "p1_make = Q" && has_line "start_pause = B" || fail "the moved keys were lost: $(cat "$settings")"
-[ ! -e "$settings.new" ] || fail "the temporary file was left behind"
+[ "$(ls "$(dirname "$settings")")" = settings.ini ] || fail "a temporary file was left behind: $(ls "$(dirname "$settings")")"
 stop_game
 [ ! -s "$work/errors-first" ] || fail "the game said: $(cat "$work/errors-first")"
 cp "$settings" "$work/full-screen.ini"

@@ -62,7 +62,8 @@ std::optional<std::string> write_file_whole(const std::string& path, std::string
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return "cannot make the folder " + folder.string() + ": " + error.message();
-    const std::string temporary = path + ".new";
+    // Each game its own, so that two saving at once never write one file.
+    const std::string temporary = path + ".new." + std::to_string(::getpid());
     if (const std::optional<std::string> failure = write_temporary(temporary, text)) {
         ::unlink(temporary.c_str());
         return "cannot write " + temporary + ": " + *failure;

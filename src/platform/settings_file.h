@@ -24,10 +24,11 @@ void report_on_standard_error(const std::string& line);
 // A settings file is a few kilobytes; anything this large is not one.
 constexpr std::size_t kLargestSettingsFile = 1 << 20;
 
-// Makes `text` the file's whole content: written to a temporary file in the
-// same folder (made if need be), flushed to the disk, then renamed over the
-// old one, so the file is either the old one or the new one. Returns what
-// went wrong, or nothing.
+// Makes `text` the file's whole content: written to a temporary file of
+// this process's own in the same folder (made if need be), flushed to the
+// disk, then renamed over the old one, so the file is either the old one or
+// the new one, however many games save at once. Returns what went wrong, or
+// nothing.
 std::optional<std::string> write_file_whole(const std::string& path, std::string_view text);
 
 // The settings in a file's text, each problem reported as "PATH:LINE: what".
