@@ -255,6 +255,13 @@ struct SettingsFileTest : ::testing::Test {
     SavedSettings saved_settings() {
         return SavedSettings(path, [this](const std::string& line) { told.push_back(line); });
     }
+    // What the settings' folder holds besides the file: a temporary file left.
+    std::vector<std::string> besides_the_file() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            if (entry.path() != path) names.push_back(entry.path().filename());
+        return names;
+    }
     test::TempFolder folder;
     std::string path = folder.file("vurorudeva/settings.ini");
     std::vector<std::string> told;
@@ -267,8 +274,7 @@ TEST_F(SettingsFileTest, TheFileComesOnlyWithAChangeAndKeepsIt) {
     EXPECT_FALSE(fs::exists(folder.file("vurorudeva")));
     saved.remember_full_screen(true);
     EXPECT_EQ(file_text(path), settings_text(saved.settings()));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("vurorudeva")), {}), 1)
-        << "a temporary file left";
+    EXPECT_EQ(besides_the_file(), std::vector<std::string>{});
     EXPECT_TRUE(saved_settings().settings().full_screen);
     saved.remember_full_screen(false);
     EXPECT_FALSE(saved_settings().settings().full_screen);
@@ -354,8 +360,7 @@ TEST_F(SettingsFileTest, TwoGamesSavingAtOnceEachSaveWhole) {
     }
     const std::string saved = file_text(path);
     EXPECT_TRUE(saved == texts[0] || saved == texts[1]) << saved;
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("vurorudeva")), {}), 1)
-        << "a temporary file left";
+    EXPECT_EQ(besides_the_file(), std::vector<std::string>{});
 }
 
 TEST_F(SettingsFileTest, NoPlaceForTheFolderIsToldOnce) {
