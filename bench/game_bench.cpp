@@ -25,18 +25,12 @@
 namespace vuro {
 namespace {
 
-// Stops the program where start-up hands over to the title.
-struct StopAtTitle : GameObserver {
-    void title_started(const Game&) override { throw ProgramEnd{ExitReason::script_end}; }
-};
-
 // Start-up on the virtual clock: the loading screen and the fourfold
-// enlargement of the sprite sheet, pixel by pixel.
+// enlargement of the sprite sheet, pixel by pixel, up to the title.
 void BM_StartUp(benchmark::State& state) {
-    StopAtTitle stop;
     for (auto _ : state) {
-        test::GameOnScript run("", VURO_DATA_DIR, 0, &stop);
-        test::run_until_end([&] { run.game.Form_Load(); });
+        test::GameOnScript run;
+        run.run_to(Stage::title);
     }
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
@@ -48,7 +42,7 @@ void BM_ThreeMinuteRound(benchmark::State& state) {
     for (auto _ : state) {
         // The round's first frame starts 8900 ms after the space key's release.
         test::GameOnScript run("3100 down SPACE\n3200 up SPACE\n192300 end\n", log);
-        test::run_until_end([&] { run.game.Form_Load(); });
+        run.run();
     }
     const double frames = double(log.frames.size());
     state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
@@ -56,12 +50,44 @@ void BM_ThreeMinuteRound(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeMinuteRound)->Unit(benchmark::kMillisecond);
 
-// Forwards to the real window but stops at the first pumping of events:
-// start-up pumps none, so that is the hand-over to the title.
-struct StopAtFirstPump : SdlHost {
-    using SdlHost::SdlHost;
-    void pump_events(std::uint32_t) override { throw ProgramEnd{ExitReason::script_end}; }
-};
+// A game in the middle of a round, for its snapshots.
+test::GameOnScript& game_in_a_round() {
+    static test::GameOnScript run("3100 down SPACE\n3200 up SPACE\n20000 end\n");
+    [[maybe_unused]] static const bool started =
+        run.run_to(Stage::frame, [] { return run.game.frame_count > 100; });
+    return run;
+}
+
+// Taking a snapshot of everything, as a rollback would every frame; its
+// size counts the pictures' pixels and the rest of the value.
+void BM_Snapshot(benchmark::State& state) {
+    const Game& game = game_in_a_round().game;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const GameSnapshot snapshot = game.snapshot();
+        bytes = sizeof snapshot +
+                sizeof(Colour) * (snapshot.screen.image.pixels.size() + snapshot.screen.loaded.pixels.size() +
+                                  snapshot.sheet.image.pixels.size() + snapshot.sheet.loaded.pixels.size());
+        benchmark::DoNotOptimize(snapshot);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
+
+// Putting a snapshot back.
+void BM_Restore(benchmark::State& state) {
+    Game& game = game_in_a_round().game;
+    const GameSnapshot snapshot = game.snapshot();
+    for (auto _ : state) game.restore(snapshot);
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kMicrosecond);
+
+// The hash of everything, as two games online compare it every second.
+void BM_SnapshotHash(benchmark::State& state) {
+    const Game& game = game_in_a_round().game;
+    for (auto _ : state) benchmark::DoNotOptimize(game.hash());
+}
+BENCHMARK(BM_SnapshotHash)->Unit(benchmark::kMicrosecond);
 
 bool has_display() {
     return std::getenv("DISPLAY") != nullptr;
@@ -84,13 +110,10 @@ void in_a_window(benchmark::State& state, Body body) {
 void BM_StartUpInTheWindow(benchmark::State& state) {
     in_a_window(state, [&] {
         for (auto _ : state) {
-            StopAtFirstPump host(VURO_DATA_DIR);
+            SdlHost host(VURO_DATA_DIR);
             const FreeTypeFont window_fonts{find_font_files()};
-            Game game(host, window_fonts, VURO_DATA_DIR);
-            try {
-                game.Form_Load();
-            } catch (const ProgramEnd&) {
-            }
+            Game game(window_fonts, VURO_DATA_DIR, load_bmp_file);
+            test::run_to(game, host, Stage::title);
         }
     });
 }

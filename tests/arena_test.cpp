@@ -29,12 +29,11 @@ Colour ground(int x, int y, int snow_top) {
 
 // A game started up to its title, ready to draw a round's arena.
 struct ArenaTest : ::testing::Test {
-    ArenaTest() {
-        test::run_until_end([&] { game.Form_Load(); });
-    }
+    ArenaTest() { run.run(); }
     void introduce_round() {
         game.ground_draw();
-        game.game_start();
+        game.go_to(Stage::round_intro);
+        run.run_to(Stage::frame);
     }
     Colour at(int x, int y) const { return game.PicScreen.Point(x, y); }
     bool shows_cell(int x, int y, int cx, int cy) const {
@@ -146,6 +145,9 @@ TEST_F(ArenaTest, NamesAreStruckTwiceInThePlayersColours) {
     for (const Case& c : std::initializer_list<Case>{{0, " Ｐ２"}, {1, "ＣＰＵ"}, {5, "ＣＰＵ"}}) {
         SCOPED_TRACE(c.cpu_level);
         game.cpu_level = static_cast<std::uint8_t>(c.cpu_level);
+        // As the end of the round before leaves the font.
+        game.PicScreen.FontSize = 9;
+        game.PicScreen.FontBold = 0;
         introduce_round();
         for (auto [h, name, colour] :
              {std::tuple{0, " Ｐ１", palette(9)}, std::tuple{355, c.right_name, palette(12)}}) {
@@ -195,7 +197,7 @@ TEST_F(ArenaTest, RoundStartsFreshButKeepsWinsAndBallsOfTheLastRound) {
     game.border_x = 120;
     game.cpu_action = 4;
     game.cpu_mode = 2;
-    run.host.tap('A');  // a throw key tapped before the round
+    game.keys.tap('A');  // a throw key tapped before the round
     introduce_round();
     for (int i = 0; i < 2; ++i) {
         const Player& p = game.players[i];

@@ -12,7 +12,7 @@ constexpr Colour kOrange = rgb(255, 187, 0);
 
 // A started game on a fresh arena; the gauge of player Pn lies 355 * Pn to the right.
 struct BladderTest : ::testing::Test {
-    BladderTest() { test::start_round(game); }
+    BladderTest() { test::start_round(run); }
     void fill(std::uint8_t Pn, int steps) {
         for (int n = 0; n < steps; ++n) game.urine_increase(Pn);
     }
@@ -77,7 +77,7 @@ TEST_F(BladderTest, ReliefTakesTwoStepsAndFirstTakesTheBlinkOff) {
     };
     for (const Case& c : std::initializer_list<Case>{{"inverted", 1}, {"plain again", 2}}) {
         SCOPED_TRACE(c.what);
-        game.game_start();
+        test::introduce_round(run);
         fill(0, 28 + c.blinks);
         const std::uint8_t anim = game.players[0].anim;
         relieve(0, 1);

@@ -17,8 +17,6 @@ constexpr int kSpace = code_of(KeyCode::space), kEsc = code_of(KeyCode::escape);
 constexpr int kThrow1 = code_of(KeyCode::a), kMake1 = code_of(KeyCode::z), kUp1 = code_of(KeyCode::d),
               kLeft1 = code_of(KeyCode::x), kRight1 = code_of(KeyCode::c);
 constexpr int kThrow2 = code_of(KeyCode::right_bracket);
-// Set after the last frame a test asks for; the round's own results are below 10.
-constexpr std::uint8_t kStopped = 99;
 
 // A game started up and introduced, at the first frame of a round. Start-up
 // stops at the first millisecond and the introduction takes 8900, so the
@@ -35,21 +33,20 @@ struct FrameTest : ::testing::Test {
         log = test::GameLog{};
         // The first end stops start-up at the title; the last one lies beyond any test.
         run.emplace("0 end\n" + round_events + at(kMuchLater, "end"), log);
-        test::run_until_end([&] { game().Form_Load(); });
+        run->run();
         game().in_game = 1;  // as the match loop leaves it: ESC does not quit from a round
         game().ground_draw();
-        game().game_start();
+        game().go_to(Stage::round_intro);
+        run->run_to(Stage::frame);
         ASSERT_EQ(run->host.elapsed_ms(), kRoundStart);
     }
-    // Runs the round for up to `frames` frames; `after_each` sees the number
-    // of every frame that ended and may set keys and state for the next.
+    // Runs the round until `frames` frames in all have ended, or the round
+    // is over; `after_each` sees the number of every frame that ended and
+    // may set keys and state for the next.
     void play(int frames, std::function<void(int)> after_each = {}) {
-        log.after_frame = [&, frames, after_each](int n) {
-            if (after_each) after_each(n);
-            if (n == frames && game().round_result == 0) game().round_result = kStopped;
-        };
-        game().game_main();
-        if (game().round_result == kStopped) game().round_result = 0;
+        log.after_frame = after_each;
+        run->run_to(Stage::frame,
+                    [&] { return frames_played() >= frames || game().round_result != RoundResult::playing; });
     }
     Game& game() { return run->game; }
     ScriptedHost& host() { return run->host; }
@@ -149,18 +146,18 @@ TEST_F(FrameTest, TimeUpAfterThreeDaysGoesToTheLargerTerritoryUnlessSomeoneFalls
 TEST_F(FrameTest, ThrowKeyWinsOverAStepAndAMakePressWhoseKeyIsStillRemembered) {
     start();
     game().players[0].stock = 1;
-    for (int key : {kThrow1, kLeft1, kMake1}) host().key_down(key);
+    for (int key : {kThrow1, kLeft1, kMake1}) game().keys.down(key);
     std::vector<int> progress;
     play(8, [&](int n) {
         if (n == 1) {
             EXPECT_EQ(game().players[0].throw_timer, 3);
             EXPECT_EQ(game().players[0].x, 224) << "no step";
             EXPECT_EQ(game().locals.make_key_prev[0], -1);
-            host().key_up(kThrow1);
-            host().key_up(kLeft1);
+            game().keys.up(kThrow1);
+            game().keys.up(kLeft1);
         }
-        if (n == 6) host().key_up(kMake1);
-        if (n == 7) host().key_down(kMake1);
+        if (n == 6) game().keys.up(kMake1);
+        if (n == 7) game().keys.down(kMake1);
         progress.push_back(game().players[0].make_progress);
     });
     // The make key held through the throw is no fresh press when keys are read again.
@@ -170,7 +167,7 @@ TEST_F(FrameTest, ThrowKeyWinsOverAStepAndAMakePressWhoseKeyIsStillRemembered) {
 
 TEST_F(FrameTest, HeldThrowKeyKeepsAPlayerWithoutBallsFromWalkingAndMaking) {
     start();
-    for (int key : {kThrow1, kLeft1, kMake1}) host().key_down(key);
+    for (int key : {kThrow1, kLeft1, kMake1}) game().keys.down(key);
     play(3);
     EXPECT_EQ(game().players[0].x, 224);
     EXPECT_EQ(game().players[0].make_progress, 0);
@@ -203,7 +200,7 @@ TEST_F(FrameTest, FreshMakePressMakesOrWithUpAloneRelieves) {
         start();
         game().players[0].bladder = 10;
         game().players[0].x = 200;  // room for a step, which the make press must not take
-        for (int key : c.keys) host().key_down(key);
+        for (int key : c.keys) game().keys.down(key);
         play(c.frames_held);
         EXPECT_EQ(game().players[0].make_progress, c.make_progress);
         EXPECT_EQ(game().players[0].bladder, c.bladder);
@@ -231,9 +228,9 @@ TEST_F(FrameTest, KeyTappedDuringAKnockBackIsForgottenButNotOneTappedDuringAThro
         p0.stock = 1;
         game().players[1].stock = 1;
         const bool right_players_key = c.key == kThrow2;
-        if (right_players_key) host().tap(c.key);
+        if (right_players_key) game().keys.tap(c.key);
         play(right_players_key ? 1 : 4, [&](int n) {
-            if (n == 1 && !right_players_key) host().tap(c.key);
+            if (n == 1 && !right_players_key) game().keys.tap(c.key);
         });
         const bool counted =
             right_players_key ? game().players[1].throw_timer == 3 : game().players[0].make_progress == 1;
@@ -290,7 +287,7 @@ TEST_F(FrameTest, ScreenIsRefreshedOnlyInFramesThatStepThrowFlyOrKnockBack) {
             if (n == 1) {
                 presents = host().presents();
                 c.prepare(game().players[0]);
-                for (int key : c.keys) host().key_down(key);
+                for (int key : c.keys) game().keys.down(key);
             }
         });
         EXPECT_EQ(host().presents() - presents, c.presents);
@@ -315,7 +312,7 @@ TEST_F(FrameTest, BladderFillsAtTheRateOfSunStepsAndHands) {
         const int first = c.sun_low ? 320 : 0;  // the sun's place 16 is the first low one
         game().frame_count = static_cast<std::int16_t>(first);
         if (c.three_balls) game().players[0].stock = 3;
-        if (c.active) host().key_down(kRight1);  // a refused step is a step all the same
+        if (c.active) game().keys.down(kRight1);  // a refused step is a step all the same
         std::vector<int> filled_at, expected;
         int bladder = 0;
         play(60, [&](int) {
@@ -362,7 +359,7 @@ TEST_F(FrameTest, RefusedMakePressIsStillActiveButReliefAndKnockBackAreNot) {
         game().frame_count = static_cast<std::int16_t>(c.frame_count_before);
         game().players[0].melt_timer = 5;
         c.prepare(game().players[0]);
-        for (int key : c.keys) host().key_down(key);
+        for (int key : c.keys) game().keys.down(key);
         play(1);
         EXPECT_EQ(game().players[0].bladder, c.bladder_after);
         const bool make_press = c.keys == std::vector<int>{kMake1};
@@ -391,8 +388,8 @@ TEST_F(FrameTest, HeldSpaceOpensThePauseWithThreeBeepsAndTheRoundGoesOnAfterward
     EXPECT_EQ(paused.at(257, 245), palette(15));
     for (int y = 229; y <= 261; ++y)
         for (int x = 179; x <= 332; ++x) ASSERT_EQ(game().PicScreen.Point(x, y), 0u) << "erased";
-    EXPECT_EQ(game().PicScreen.FontSize, 9);
-    EXPECT_EQ(game().PicScreen.FontBold, 0);
+    EXPECT_EQ(game().PicScreen.FontSize, 21) << "the round's own font again";
+    EXPECT_EQ(game().PicScreen.FontBold, -1);
 }
 
 TEST_F(FrameTest, EscAbortsTheRoundOnlyWhileThePauseWaitsForTheResumePress) {

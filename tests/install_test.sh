@@ -107,7 +107,7 @@ echo "PASS: the installed game found its data, showed the title and closed clean
 $package || exit 0
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   fail "cpack: $(tail -n 20 "$work/cpack.log")"
-deb=$work/package/vurorudeva_$("$root/games/vurorudeva" --version | cut -d' ' -f2)_$(dpkg --print-architecture).deb
+deb=$work/package/vurorudeva_$("$root/games/vurorudeva" --version | head -1 | cut -d' ' -f2)_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-ipafont-gothic xfonts-shinonome libsdl2-2.0-0 libc6; do

@@ -15,10 +15,10 @@ constexpr int kSemicolon = code_of(KeyCode::semicolon), kSlash = code_of(KeyCode
 struct KeysTest : ::testing::Test {
     KeysTest() { run.game.msxstick_strig_prepare(); }
     void hold(std::initializer_list<int> keys) {
-        for (int key : keys) run.host.key_down(key);
+        for (int key : keys) run.game.keys.down(key);
     }
     void release(std::initializer_list<int> keys) {
-        for (int key : keys) run.host.key_up(key);
+        for (int key : keys) run.game.keys.up(key);
     }
     test::GameOnScript run;
 };
@@ -46,7 +46,7 @@ TEST_F(KeysTest, EveryCombinationOfTheFourKeysGivesItsDirection) {
                                                      {1, 1, 1, 1, 0}}) {
         const int keys[] = {kUp, kRight, kDown, kLeft};
         const bool held[] = {c.up, c.right, c.down, c.left};
-        for (int i = 0; i < 4; ++i) held[i] ? run.host.key_down(keys[i]) : run.host.key_up(keys[i]);
+        for (int i = 0; i < 4; ++i) held[i] ? run.game.keys.down(keys[i]) : run.game.keys.up(keys[i]);
         EXPECT_EQ(run.game.msxstick(0), c.direction) << c.up << c.right << c.down << c.left;
     }
 }
@@ -62,20 +62,31 @@ TEST_F(KeysTest, PlayersClustersHaveNoDownKey) {
     EXPECT_EQ(run.game.msxstick(2), 7);
 }
 
-TEST_F(KeysTest, KeyTablesHoldTheGamesKeys) {
-    EXPECT_EQ(run.game.strig_keys, (std::array<std::int16_t, 5>{32, 65, 221, 90, 226}));
-    EXPECT_EQ(run.game.stick_keys[2][1], 0) << "Player1 has no down key";
-    EXPECT_EQ(run.game.stick_keys[0][2], 187);
-    EXPECT_EQ(run.game.stick_keys[3][2], 190);
+TEST_F(KeysTest, EachTriggerReadsItsOwnKeyAndNoOther) {
+    // Space; the throw keys A and ]; the make keys Z and the ろ key.
+    const int trigger_keys[] = {kSpace, 'A', kRightBracket, 'Z', kBackslash};
+    for (std::uint8_t trigger = 0; trigger < 5; ++trigger) {
+        run.game.keys.tap(trigger_keys[trigger]);
+        for (std::uint8_t reading = 0; reading < 5; ++reading)
+            EXPECT_EQ(run.game.msxstrig(reading), reading == trigger ? -1 : 0)
+                << "key " << trigger_keys[trigger] << ", trigger " << int{reading};
+    }
+}
+
+TEST_F(KeysTest, NeitherPlayerHasADownKey) {
+    hold({kDown});
+    EXPECT_EQ(run.game.msxstick(0), 5) << "the cursor keys have one";
+    EXPECT_EQ(run.game.msxstick(1), 0);
+    EXPECT_EQ(run.game.msxstick(2), 0);
 }
 
 TEST_F(KeysTest, ATapBetweenTwoReadingsIsSeenOnceAndAHeldKeyAlways) {
-    run.host.tap(kSpace);
+    run.game.keys.tap(kSpace);
     EXPECT_EQ(run.game.msxstrig(0), -1);
     EXPECT_EQ(run.game.msxstrig(0), 0);
 
-    run.host.key_down('A');
-    run.host.key_up('A');
+    run.game.keys.down('A');
+    run.game.keys.up('A');
     EXPECT_EQ(run.game.msxstrig(1), -1) << "down and up again before the reading";
     EXPECT_EQ(run.game.msxstrig(1), 0);
 
@@ -83,7 +94,7 @@ TEST_F(KeysTest, ATapBetweenTwoReadingsIsSeenOnceAndAHeldKeyAlways) {
     EXPECT_EQ(run.game.msxstrig(3), -1);
     EXPECT_EQ(run.game.msxstrig(3), -1);
 
-    run.host.tap('Z');
+    run.game.keys.tap('Z');
     EXPECT_EQ(run.game.msxstrig(3), -1) << "a tap of a held key is still seen once";
     EXPECT_EQ(run.game.msxstrig(3), 0) << "and leaves the key up";
 }
@@ -91,7 +102,7 @@ TEST_F(KeysTest, ATapBetweenTwoReadingsIsSeenOnceAndAHeldKeyAlways) {
 TEST_F(KeysTest, KeybufferClearForgetsEveryPressButNotHeldKeys) {
     for (int key : {kSpace, code_of(KeyCode::a), kRightBracket, code_of(KeyCode::z), kBackslash, kLeft,
                     code_of(KeyCode::d), kPeriod})
-        run.host.tap(key);
+        run.game.keys.tap(key);
     hold({'C'});
     run.game.keybuffer_clear();
     for (std::uint8_t trigger = 0; trigger <= 4; ++trigger) EXPECT_EQ(run.game.msxstrig(trigger), 0);

@@ -52,13 +52,15 @@ TEST_F(LockstepTest, TheFriendsKeysHappenAtTheirMillisecondOnceItsFrontierAllows
     ASSERT_TRUE(guest.send(inputs(50, {{10, InputVerb::down, 191}, {20, InputVerb::up, 191}})));
     EXPECT_EQ(step_to(50), SessionStep::go);
     EXPECT_FALSE(keys.next_event(9));
-    const std::optional<WindowEvent> down = keys.next_event(10);
+    const std::optional<vuro::InputEvent> down = keys.next_event(10);
     ASSERT_TRUE(down);
+    EXPECT_EQ(down->kind, vuro::InputEvent::Kind::down);
     EXPECT_EQ(down->key_code, 191);
-    EXPECT_TRUE(keys.read_key(191));
-    keys.next_event(20);
-    keys.read_key(191);
-    EXPECT_FALSE(keys.read_key(191));
+    EXPECT_FALSE(keys.next_event(19));
+    const std::optional<vuro::InputEvent> up = keys.next_event(20);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->kind, vuro::InputEvent::Kind::up);
+    EXPECT_EQ(up->key_code, 191);
     EXPECT_EQ(session.step_to(51, keys, false), SessionStep::wait) << "went past the friend's frontier";
 }
 

@@ -12,7 +12,7 @@ constexpr std::uint8_t kRight = 3, kLeft = 7;
 
 // A started game on a fresh arena; the players and the border are placed by each test.
 struct MovementTest : ::testing::Test {
-    MovementTest() { test::start_round(game); }
+    MovementTest() { test::start_round(run); }
     void place(int x0, int x1, int border) {
         game.players[0].x = static_cast<std::int16_t>(x0);
         game.players[1].x = static_cast<std::int16_t>(x1);

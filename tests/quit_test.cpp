@@ -21,11 +21,11 @@ protected:
         const std::string& more = "",
         const std::function<void(int, const Image&)>& watch = [](int, const Image&) {}) {
         test::FilmingHost host(test::script(std::to_string(kEscMs) + " tap ESC\n" + more + "9000 end\n"));
-        Game game(host, test::fonts(), folder.path);
+        Game game = test::game_on(folder.path);
         host.watch = [&](const Image& shown) {
             if (host.elapsed_ms() >= kEscMs) watch(farewell_pictures++, shown);
         };
-        why = test::run_until_end([&] { game.Form_Load(); });
+        why = run_game(game, host);
         ended_ms = host.elapsed_ms();
         strip = game.PicGrp.image();
         strip_position = {game.PicGrp.CurrentX, game.PicGrp.CurrentY};

@@ -80,8 +80,8 @@ Frames play_stalling(std::uint32_t stall_ms) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(std::tmpfile(), &std::fclose);
     StallingHost host(test::script(kWalkOut), stall_ms);
     FrameLog log(trace.get(), host, kStalledFrame - 1);
-    Game game(host, test::fonts(), VURO_DATA_DIR, &log);
-    test::run_until_end([&] { game.Form_Load(); });
+    Game game = test::game_on(VURO_DATA_DIR, &log);
+    run_game(game, host);
     return {log.base_ticks, frame_states(trace.get())};
 }
 

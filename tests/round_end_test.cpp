@@ -131,7 +131,6 @@ struct EndedRound {
     explicit EndedRound(const Ending& e) {
         randomise(game);
         host.show_window(game.PicScreen.image());
-        game.PicScreen.show_on(host);
         game.round_result = e.round_result;
         game.winner = e.winner;
         game.cpu_level = e.cpu_level;
@@ -140,11 +139,12 @@ struct EndedRound {
             game.players[i].x = e.x[i];
         }
         before = game.PicScreen.image();
-        game.gameset();
+        game.go_to(Stage::round_over);
+        test::run_to(game, host, Stage::match_pass);
     }
     FilmingHost host;
     test::GameLog log{&host};
-    Game game{host, test::fonts(), VURO_DATA_DIR, &log};
+    Game game = test::game_on(VURO_DATA_DIR, &log);
     Image before;
 };
 
@@ -162,8 +162,7 @@ bool falls(const Ending& e) {
 // The screen the round end must leave, painted from the description of the
 // ending: where the losers end up, then the result panel.
 Image expected_screen(const Ending& e) {
-    ScriptedHost host;
-    Game painter{host, test::fonts(), VURO_DATA_DIR};
+    Game painter = test::game_on();
     randomise(painter);
     for (int loser : losers(e)) {
         if (falls(e)) {

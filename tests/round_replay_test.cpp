@@ -75,7 +75,7 @@ struct Trace {
 const Surface& sprite_sheet() {
     static test::GameOnScript started("0 end");
     [[maybe_unused]] static const bool loaded = [] {
-        test::run_until_end([] { started.game.Form_Load(); });
+        started.run();
         return true;
     }();
     return started.game.PicGrp;

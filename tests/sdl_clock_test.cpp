@@ -19,7 +19,14 @@ using namespace test;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-struct SdlClockTest : SdlHostFixture {};
+struct SdlClockTest : SdlHostFixture {
+    // A wait of `game` on the host, as a stage of the game waits; false when
+    // the program ended first.
+    bool wait(Game& game, std::int32_t base, std::int32_t ms) {
+        game.wait_then(base, ms, Stage::frame_end);
+        return test::run_to(game, host, Stage::frame_end);
+    }
+};
 
 // What arrives in the middle of a wait: a timer pushes it, as the desktop would.
 void push_after(Uint32 ms, SDL_Event& event) {
@@ -76,12 +83,12 @@ TEST_F(SdlClockTest, AKeyCountsAtTheMillisecondItIsTaken) {
 // game would run fast) nor a tick later (it would run slow), while the
 // window sleeps in between.
 TEST_F(SdlClockTest, AGamesWaitEndsOnTheTickItWaitsFor) {
-    Game game(host, test::fonts(), VURO_DATA_DIR);
+    Game game = test::game_on();
     std::vector<std::int32_t> waited;
     const auto start = steady_clock::now();
     for (int i = 0; i < 10; ++i) {
-        const std::int32_t base = game.GetTickCount();
-        game.wait(base, 50);
+        const auto base = static_cast<std::int32_t>(host.tick_count());
+        wait(game, base, 50);
         const std::int32_t ticks = game.GetTickCount() - base;
         EXPECT_GE(ticks, 50);
         waited.push_back(ticks);
@@ -94,22 +101,23 @@ TEST_F(SdlClockTest, AGamesWaitEndsOnTheTickItWaitsFor) {
 }
 
 TEST_F(SdlClockTest, AGamesWaitHandlesEscAndTheCloseButtonAsTheyCome) {
-    Game game(host, test::fonts(), VURO_DATA_DIR);
+    Game game = test::game_on();
     // In the pause, ESC abandons the match; the wait goes on to its end.
     game.in_game = 1;
     game.pause_flag = -1;
     SDL_Event escape = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_after(20, escape);
-    std::int32_t base = game.GetTickCount();
-    game.wait(base, 100);
+    auto base = static_cast<std::int32_t>(host.tick_count());
+    EXPECT_TRUE(wait(game, base, 100));
     EXPECT_EQ(game.round_result, 10);
     EXPECT_GE(game.GetTickCount() - base, 100);
 
     SDL_Event close{};
     close.type = SDL_QUIT;
     push_after(20, close);
-    base = game.GetTickCount();
-    EXPECT_EQ(test::run_until_end([&] { game.wait(base, 1000); }), ExitReason::close);
+    base = static_cast<std::int32_t>(host.tick_count());
+    EXPECT_FALSE(wait(game, base, 1000));
+    EXPECT_EQ(game.where().exit, ExitReason::close);
     EXPECT_LT(game.GetTickCount() - base, 500) << "the close request waited for the wait to end";
 }
 

@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "devices/key_memory.h"
 #include "platform/sdl_host.h"
 
 namespace vuro::test {
@@ -49,7 +50,8 @@ inline void tap(SDL_Scancode scancode) {
     push_key(SDL_KEYUP, scancode);
 }
 
-// What the game has taken from the host: the key-downs and close requests.
+// What the game has taken from the host: the key-downs and close requests,
+// and the keys as the game's key memory has them.
 struct TakenEvents {
     // Takes every event the host has, in order, as the game does after a pump.
     void take_all(Host& host) {
@@ -57,13 +59,29 @@ struct TakenEvents {
         }
     }
     bool take_one(Host& host) {
-        const std::optional<WindowEvent> event = host.next_event();
-        if (event && event->kind == WindowEvent::Kind::close) ++close_requests;
-        if (event && event->kind == WindowEvent::Kind::key_down) key_downs.push_back(event->key_code);
-        return event.has_value();
+        const std::optional<InputEvent> event = host.next_event();
+        if (!event) return false;
+        switch (event->kind) {
+            case InputEvent::Kind::down:
+                keys.down(event->key_code), key_downs.push_back(event->key_code);
+                break;
+            case InputEvent::Kind::tap:
+                keys.tap(event->key_code), key_downs.push_back(event->key_code);
+                break;
+            case InputEvent::Kind::up:
+                keys.up(event->key_code);
+                break;
+            case InputEvent::Kind::close:
+                ++close_requests;
+                break;
+            case InputEvent::Kind::end:
+                break;
+        }
+        return true;
     }
     std::vector<int> key_downs;
     int close_requests = 0;
+    KeyMemory keys;
 };
 
 // A host on the dummy drivers, and what the game has taken from it.
@@ -76,6 +94,11 @@ struct SdlHostFixture : ::testing::Test {
     void pump(std::uint32_t block_ms = 0) {
         host.pump_events(block_ms);
         taken.take_all(host);
+    }
+    // Reads a key as the game does, after taking the events due.
+    bool read_key(int key_code) {
+        taken.take_all(host);
+        return taken.keys.read(key_code);
     }
     SdlHost host = make_host();
     TakenEvents taken;

@@ -33,15 +33,15 @@ TEST_F(SdlHostTest, KeysChangeOnlyAtThePumpThatTakesThemAsAScriptSaysIt) {
     std::vector<std::string> happened;
     host.on_happening([&](const ScriptEvent& event) { happened.push_back(script_line(event)); });
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
-    EXPECT_FALSE(host.read_key(kZ)) << "the key went down before a pump took it";
+    EXPECT_FALSE(read_key(kZ)) << "the key went down before a pump took it";
     pump();
-    EXPECT_TRUE(host.read_key(kZ));
+    EXPECT_TRUE(read_key(kZ));
     for (int i = 0; i < 4; ++i) pump();
     push_key(SDL_KEYUP, SDL_SCANCODE_Z);
     tap(SDL_SCANCODE_SPACE);
-    EXPECT_TRUE(host.read_key(kZ));
+    EXPECT_TRUE(read_key(kZ));
     pump();
-    EXPECT_FALSE(host.read_key(kZ));
+    EXPECT_FALSE(read_key(kZ));
     EXPECT_EQ(happened, (std::vector<std::string>{"1 down Z", "6 up Z", "6 down SPACE", "6 up SPACE"}));
     EXPECT_EQ(host.clock().elapsed_ms(), 6);
 }

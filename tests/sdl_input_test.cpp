@@ -98,26 +98,26 @@ struct SdlInputTest : SdlHostFixture {};
 TEST_F(SdlInputTest, ATapBetweenTwoReadingsReadsPressedOnce) {
     tap(SDL_SCANCODE_Z);
     pump();
-    EXPECT_TRUE(host.read_key(kZ));
-    EXPECT_FALSE(host.read_key(kZ));
+    EXPECT_TRUE(read_key(kZ));
+    EXPECT_FALSE(read_key(kZ));
 }
 
 TEST_F(SdlInputTest, EachCodeRemembersItsOwnPress) {
     tap(SDL_SCANCODE_Z);
     pump();
-    EXPECT_FALSE(host.read_key(kX));
-    EXPECT_TRUE(host.read_key(kZ));
+    EXPECT_FALSE(read_key(kX));
+    EXPECT_TRUE(read_key(kZ));
 }
 
 TEST_F(SdlInputTest, AHeldKeyReadsPressedUntilReleased) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, true);
     pump();
-    EXPECT_TRUE(host.read_key(kSpace));
-    EXPECT_TRUE(host.read_key(kSpace));
+    EXPECT_TRUE(read_key(kSpace));
+    EXPECT_TRUE(read_key(kSpace));
     push_key(SDL_KEYUP, SDL_SCANCODE_SPACE);
     pump();
-    EXPECT_FALSE(host.read_key(kSpace));
+    EXPECT_FALSE(read_key(kSpace));
 }
 
 TEST_F(SdlInputTest, ACodeWithTwoKeysIsDownWhileEitherIs) {
@@ -125,11 +125,11 @@ TEST_F(SdlInputTest, ACodeWithTwoKeysIsDownWhileEitherIs) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_INTERNATIONAL1);
     push_key(SDL_KEYUP, SDL_SCANCODE_RSHIFT);
     pump();
-    EXPECT_TRUE(host.read_key(kRightEnd));
-    EXPECT_TRUE(host.read_key(kRightEnd));
+    EXPECT_TRUE(read_key(kRightEnd));
+    EXPECT_TRUE(read_key(kRightEnd));
     push_key(SDL_KEYUP, SDL_SCANCODE_INTERNATIONAL1);
     pump();
-    EXPECT_FALSE(host.read_key(kRightEnd));
+    EXPECT_FALSE(read_key(kRightEnd));
 }
 
 // Player1's make moved to Q and Space to Enter: the moved keys read as the
@@ -145,29 +145,30 @@ TEST(SdlInputReboundTest, AMovedKeyReadsAsItsActionsCode) {
         host.pump_events(0);
         taken.take_all(host);
     };
+    const auto read_key = [&](int key_code) { return taken.keys.read(key_code); };
     tap(SDL_SCANCODE_Q);
     pump();
-    EXPECT_TRUE(host.read_key(kZ));
-    EXPECT_FALSE(host.read_key(kZ));
+    EXPECT_TRUE(read_key(kZ));
+    EXPECT_FALSE(read_key(kZ));
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
     pump();
-    EXPECT_TRUE(host.read_key(kSpace));
-    EXPECT_TRUE(host.read_key(kSpace));
+    EXPECT_TRUE(read_key(kSpace));
+    EXPECT_TRUE(read_key(kSpace));
     push_key(SDL_KEYUP, SDL_SCANCODE_RETURN);
     pump();
-    EXPECT_FALSE(host.read_key(kSpace));
+    EXPECT_FALSE(read_key(kSpace));
     tap(SDL_SCANCODE_Z);
     tap(SDL_SCANCODE_SPACE);
     pump();
-    EXPECT_FALSE(host.read_key(kZ));
-    EXPECT_FALSE(host.read_key(kSpace));
+    EXPECT_FALSE(read_key(kZ));
+    EXPECT_FALSE(read_key(kSpace));
     EXPECT_EQ(taken.key_downs, (std::vector<int>{kZ, kSpace})) << "the old keys are no game keys";
 }
 
 TEST_F(SdlInputTest, UnknownCodesNeverReadPressed) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_B);
     pump();
-    for (int key_code : {0, -1, 66, 255, 256, 100000}) EXPECT_FALSE(host.read_key(key_code)) << key_code;
+    for (int key_code : {0, -1, 66, 255, 256, 100000}) EXPECT_FALSE(read_key(key_code)) << key_code;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ constexpr PadControl stick(SDL_GameControllerAxis axis, int lean) {
 // Takes SDL's news, then reads every code once, forgetting the presses made so far.
 void forget_presses(SdlHostFixture& fixture) {
     fixture.pump();
-    for (int key_code = 1; key_code < 256; ++key_code) fixture.host.read_key(key_code);
+    for (int key_code = 1; key_code < 256; ++key_code) fixture.read_key(key_code);
 }
 
 TEST_F(SdlPadsTest, EachControllerPlaysItsPlayerThroughThePlayersKeys) {
@@ -107,15 +107,13 @@ TEST_F(SdlPadsTest, EachControllerPlaysItsPlayerThroughThePlayersKeys) {
             const bool first_pad = pad == &first;
             c.control.apply(*pad, true);
             pump();
-            EXPECT_TRUE(host.read_key(code)) << c.what << (first_pad ? ", first" : ", second");
-            EXPECT_TRUE(host.read_key(code)) << c.what << " held" << (first_pad ? ", first" : ", second");
-            EXPECT_FALSE(other != code && host.read_key(other))
-                << c.what << (first_pad ? ", first" : ", second");
+            EXPECT_TRUE(read_key(code)) << c.what << (first_pad ? ", first" : ", second");
+            EXPECT_TRUE(read_key(code)) << c.what << " held" << (first_pad ? ", first" : ", second");
+            EXPECT_FALSE(other != code && read_key(other)) << c.what << (first_pad ? ", first" : ", second");
             c.control.apply(*pad, false);
             pump();
-            host.read_key(code);  // the press remembered
-            EXPECT_FALSE(host.read_key(code))
-                << c.what << " released" << (first_pad ? ", first" : ", second");
+            read_key(code);  // the press remembered
+            EXPECT_FALSE(read_key(code)) << c.what << " released" << (first_pad ? ", first" : ", second");
         }
     }
 }
@@ -142,7 +140,7 @@ TEST_F(SdlPadsTest, TheStickLeansOneWayOnlyOutsideItsDeadZone) {
         pump();
         std::set<int> held;
         for (int key_code : {kD, kX, kC, kUp, kLeft, kRight, 40})
-            if (host.read_key(key_code) && host.read_key(key_code)) held.insert(key_code);
+            if (read_key(key_code) && read_key(key_code)) held.insert(key_code);
         EXPECT_EQ(held, c.codes) << c.x << "," << c.y;
     }
 }
@@ -154,8 +152,8 @@ TEST_F(SdlPadsTest, AControllersPressIsRememberedAndItsBackReachesTheWindowAsEsc
     pump();
     pad.set(SDL_CONTROLLER_BUTTON_START, false);
     pump();
-    EXPECT_TRUE(host.read_key(kSpace));
-    EXPECT_FALSE(host.read_key(kSpace));
+    EXPECT_TRUE(read_key(kSpace));
+    EXPECT_FALSE(read_key(kSpace));
     EXPECT_EQ(taken.key_downs, (std::vector<int>{kSpace}));
 
     pad.set(SDL_CONTROLLER_BUTTON_BACK, true);
@@ -173,18 +171,18 @@ TEST_F(SdlPadsTest, AControllerAndTheKeyboardPlayTogether) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
     pad.set(SDL_CONTROLLER_BUTTON_A, false);
     pump();
-    host.read_key(kZ);
-    EXPECT_TRUE(host.read_key(kZ)) << "the key still holds it";
+    read_key(kZ);
+    EXPECT_TRUE(read_key(kZ)) << "the key still holds it";
     pad.set(SDL_CONTROLLER_BUTTON_A, true);
     pump();
     push_key(SDL_KEYUP, SDL_SCANCODE_Z);
     pump();
-    host.read_key(kZ);
-    EXPECT_TRUE(host.read_key(kZ)) << "the controller still holds it";
+    read_key(kZ);
+    EXPECT_TRUE(read_key(kZ)) << "the controller still holds it";
     pad.set(SDL_CONTROLLER_BUTTON_A, false);
     pump();
-    host.read_key(kZ);
-    EXPECT_FALSE(host.read_key(kZ));
+    read_key(kZ);
+    EXPECT_FALSE(read_key(kZ));
 }
 
 TEST_F(SdlPadsTest, AnUnpluggedControllerLetsGoAndTheNextTakesTheFreePlace) {
@@ -194,29 +192,29 @@ TEST_F(SdlPadsTest, AnUnpluggedControllerLetsGoAndTheNextTakesTheFreePlace) {
     first->set(SDL_CONTROLLER_BUTTON_A, true);
     second.set(SDL_CONTROLLER_BUTTON_A, true);
     pump();
-    host.read_key(kZ);
-    host.read_key(kRightEnd);
+    read_key(kZ);
+    read_key(kRightEnd);
 
     first.reset();  // with its button down
     pump();
-    host.read_key(kZ);
-    EXPECT_FALSE(host.read_key(kZ)) << "Player1's make key stays down";
-    EXPECT_TRUE(host.read_key(kRightEnd)) << "the right player's controller let go too";
+    read_key(kZ);
+    EXPECT_FALSE(read_key(kZ)) << "Player1's make key stays down";
+    EXPECT_TRUE(read_key(kRightEnd)) << "the right player's controller let go too";
 
     VirtualPad third;
     third.set(SDL_CONTROLLER_BUTTON_A, true);
     pump();
-    EXPECT_TRUE(host.read_key(kZ)) << "a new controller did not take Player1's free place";
+    EXPECT_TRUE(read_key(kZ)) << "a new controller did not take Player1's free place";
 
     VirtualPad fourth;  // both places taken: it waits
     fourth.set(SDL_CONTROLLER_BUTTON_B, true);
     pump();
-    EXPECT_FALSE(host.read_key(kA) || host.read_key(kRightBracket)) << "the waiting controller plays";
+    EXPECT_FALSE(read_key(kA) || read_key(kRightBracket)) << "the waiting controller plays";
     second.unplug();
     pump();
-    EXPECT_TRUE(host.read_key(kRightBracket))
+    EXPECT_TRUE(read_key(kRightBracket))
         << "the waiting controller, its button down, did not take the free place";
-    EXPECT_FALSE(host.read_key(kA));
+    EXPECT_FALSE(read_key(kA));
 }
 
 }  // namespace

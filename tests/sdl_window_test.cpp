@@ -241,7 +241,6 @@ void expect_refreshes_to_add_up(Fixture& fixture) {
     Surface screen{fonts()};
     screen.set_size(512, 424);
     host.show_window(screen.image());
-    screen.show_on(host);
     Surface sheet{fonts()};
     sheet.load_picture(random_picture(64, 32, 9));
     const std::function<void()> steps[] = {
@@ -270,12 +269,12 @@ void expect_refreshes_to_add_up(Fixture& fixture) {
             push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);
             fixture.pump();
             screen.Cls();
-            screen.Refresh();
+            host.present();
         }
         for (std::size_t i = 0; i < std::size(steps); ++i) {
             steps[i]();
             if (i % 2 == 0)
-                screen.Refresh();
+                host.present();  // as the session loop does after a step that refreshed
             else
                 fixture.pump();
         }

@@ -14,7 +14,7 @@ constexpr int kBallCellX = 352, kBallCellY = 32;
 
 // A started game on a fresh arena, with the sounds and beeps it makes.
 struct SnowballTest : ::testing::Test {
-    SnowballTest() { test::start_round(game); }
+    SnowballTest() { test::start_round(run); }
     static int hud(std::uint8_t Pn) { return 355 * Pn; }
     void place(int x0, int x1) {
         game.players[0].x = static_cast<std::int16_t>(x0);
@@ -278,7 +278,7 @@ TEST_F(SnowballTest, HitAtLaunchDrawsOnlyTheSplashAboveTheGround) {
     };
     for (const Case& c : std::initializer_list<Case>{{0, true}, {2, false}}) {
         SCOPED_TRACE(int(c.thrower_timer_at_the_end));
-        game.game_start();  // touching: gap 32
+        test::introduce_round(run);  // touching: gap 32
         // A mark where an older ball was last drawn: no erase box may reach it.
         game.ball_prev_x[0][0] = 150;
         game.ball_prev_y[0][0] = 270;
@@ -315,7 +315,7 @@ TEST_F(SnowballTest, HitCancelsAThrowAndRestartsAKnockBack) {
     for (const Case& c : std::initializer_list<Case>{
              {"winding up", 2, 0}, {"about to release", 1, 0}, {"already knocked back", 0, 7}}) {
         SCOPED_TRACE(c.what);
-        game.game_start();
+        test::introduce_round(run);
         Player& opponent = game.players[1];
         opponent.stock = 2;
         opponent.throw_timer = c.throw_timer;

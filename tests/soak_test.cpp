@@ -152,8 +152,8 @@ std::vector<std::size_t> play(const std::string& script, const std::string& trac
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(trace_file.c_str(), "w"), &std::fclose);
     ScriptedHost host(test::script(script));
     TraceWithHeap trace(out.get(), host.clock());
-    Game game(host, test::fonts(), VURO_DATA_DIR, &trace);
-    EXPECT_EQ(test::run_until_end([&] { game.Form_Load(); }), ExitReason::script_end);
+    Game game = test::game_on(VURO_DATA_DIR, &trace);
+    EXPECT_EQ(run_game(game, host), ExitReason::script_end);
     return trace.heap_at_titles;
 }
 

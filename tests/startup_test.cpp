@@ -14,7 +14,7 @@ namespace {
 // Runs start-up over the sprite sheet in `folder` until the script's end.
 struct StartedGame {
     explicit StartedGame(const std::string& folder) : run("", folder, 0, &loading_screen) {
-        reason = test::run_until_end([&] { run.game.Form_Load(); });
+        reason = run.run();
     }
     test::ScreenAtTitle loading_screen;
     test::GameOnScript run;
@@ -115,12 +115,9 @@ TEST(StartupTest, ABadSpriteSheetStopsStartUpWithAMessageNamingIt) {
         std::filesystem::remove_all(sheet);
         c.make();
         test::GameOnScript run("", folder.path);
-        try {
-            run.game.Form_Load();
-            ADD_FAILURE() << "start-up went on";
-        } catch (const StartupFailure& failure) {
-            EXPECT_NE(failure.message.find(sheet), std::string::npos) << failure.message;
-        }
+        const GameStep& step = run.game.advance(0, run.host);
+        EXPECT_EQ(step.end, ExitReason::failed);
+        EXPECT_NE(step.failure.find(sheet), std::string::npos) << step.failure;
         // Only the first line of the loading screen was drawn.
         int ink = 0;
         for (int y = 0; y < 424; ++y)

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,7 +66,37 @@ std::string read_text(const std::string& path) {
 
 GameOnScript::GameOnScript(std::string_view script_text, std::string data_folder, std::uint32_t start_tick,
                            GameObserver* observer)
-    : host(test::script(script_text), start_tick), game(host, fonts(), std::move(data_folder), observer) {}
+    : host(test::script(script_text), start_tick),
+      game(fonts(), std::move(data_folder), load_bmp_file, observer) {}
+
+Game game_on(std::string data_folder, GameObserver* observer) {
+    return Game(fonts(), std::move(data_folder), load_bmp_file, observer);
+}
+
+ExitReason GameOnScript::run() {
+    return run_game(game, host);
+}
+
+bool GameOnScript::run_to(Stage stage, const std::function<bool()>& until) {
+    return test::run_to(game, host, stage, until);
+}
+
+bool run_to(Game& game, Host& host, Stage stage, const std::function<bool()>& until) {
+    int screen_left = 8;
+    game.break_at(stage);
+    for (;;) {
+        const GameStep& step = game.advance(host.tick_count(), host);
+        show_step(game, step, host, screen_left);
+        if (step.end) break;
+        if (step.at_break && (!until || until())) {
+            game.break_at(std::nullopt);
+            return true;
+        }
+        if (step.needs_time && !host.pump_events(step.block_ms)) break;
+    }
+    game.break_at(std::nullopt);
+    return false;
+}
 
 void GameLog::frame_ended(const Game&, std::int32_t base_tick) {
     frames.push_back({clock->elapsed_ms(), base_tick});
@@ -99,10 +128,15 @@ GameOnScript::GameOnScript(std::string_view script_text, GameLog& log)
     log.clock = &host;
 }
 
-void start_round(Game& game) {
-    run_until_end([&] { game.Form_Load(); });
-    game.ground_draw();
-    game.game_start();
+void start_round(GameOnScript& run) {
+    run.run();
+    run.game.ground_draw();
+    introduce_round(run);
+}
+
+void introduce_round(GameOnScript& run) {
+    run.game.go_to(Stage::round_intro);
+    run.run_to(Stage::frame);
 }
 
 bool shows_cell(const Image& picture, int x, int y, const Surface& sheet, int cx, int cy, int w, int h) {
@@ -172,6 +206,15 @@ TempFolder::~TempFolder() {
 
 namespace {
 
+// Temporary folders get new names every run: each becomes TMP.
+std::string without_temporary_names(std::string text) {
+    const std::string prefix = "/tmp/vurorudeva-test-";
+    constexpr std::size_t kRandomPart = 6;  // mkdtemp's XXXXXX
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 3))
+        text.replace(at, std::min(prefix.size() + kRandomPart, text.size() - at), "TMP");
+    return text;
+}
+
 // With VURO_TRACE_ARCHIVE naming a folder, every replay the tests run leaves
 // its script, arguments, status and trace there, in a file named after the
 // script and arguments: the archives of two builds compare with `diff -r`,
@@ -182,8 +225,7 @@ void archive_trace(const std::string& script, const std::vector<std::string>& ar
     if (!folder || !*folder) return;
     std::string run_text = script;
     for (const std::string& argument : arguments) run_text += "\n# argument " + argument;
-    // Temporary folders get new names every run.
-    run_text = std::regex_replace(run_text, std::regex("/tmp/vurorudeva-test-\\w{6}"), "TMP");
+    run_text = without_temporary_names(run_text);
     std::ofstream out(std::string(folder) + "/" + std::to_string(std::hash<std::string>{}(run_text)) +
                       ".txt");
     out << run_text << "\n# status " << run.status << "\n";

@@ -15,8 +15,10 @@
 
 #include "devices/key_codes.h"
 #include "game/game.h"
+#include "platform/bitmap_file.h"
 #include "platform/freetype_font.h"
 #include "platform/scripted_host.h"
+#include "platform/session_loop.h"
 
 namespace vuro::test {
 
@@ -80,14 +82,31 @@ struct GameOnScript {
                           std::uint32_t start_tick = 0, GameObserver* observer = nullptr);
     // Reporting to `log`, on this host's clock.
     GameOnScript(std::string_view script_text, GameLog& log);
+
+    // Runs the session until the program ends, and says why.
+    ExitReason run();
+    // Steps the game on the host, pumping as it asks, until the game is
+    // about to run `stage` and `until` holds then; false when the program
+    // ended first.
+    bool run_to(Stage stage, const std::function<bool()>& until = {});
+
     ScriptedHost host;
     Game game;
 };
 
+// Steps `game` on `host`, pumping as it asks, until the game is about to
+// run `stage` and `until` holds then; false when the program ended first.
+bool run_to(Game& game, Host& host, Stage stage, const std::function<bool()>& until = {});
+
+// A game of the test's own, reading its sprite sheet from `data_folder`.
+Game game_on(std::string data_folder = VURO_DATA_DIR, GameObserver* observer = nullptr);
+
 // Runs start-up to the title on a game whose script ends there, then draws
-// a fresh arena and introduces the round, as the match loop does before its
-// first frame.
-void start_round(Game& game);
+// a fresh arena and introduces the round, as the match loop does: the game
+// stands before its first frame.
+void start_round(GameOnScript& run);
+// Introduces a round on the arena as it is: the game stands before its first frame.
+void introduce_round(GameOnScript& run);
 
 // Keeps the screen as it was when start-up handed over to the title.
 struct ScreenAtTitle : GameObserver {
@@ -104,17 +123,6 @@ bool shows_cell(const Image& picture, int x, int y, const Surface& sheet, int cx
 
 // The pixels that printing `text` at 9 points with its cell's corner at (x, y) sets.
 std::vector<std::pair<int, int>> ink_at(std::string_view text, int x, int y);
-
-// Runs `body` and returns how the program ended; fails the test when it does not end.
-template <typename Body>
-ExitReason run_until_end(Body body) {
-    try {
-        body();
-    } catch (const ProgramEnd& end) {
-        return end.why;
-    }
-    throw std::logic_error("the program went on");
-}
 
 // Picture files.
 void write_bmp(const std::string& path, const Image& image);

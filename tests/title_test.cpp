@@ -19,9 +19,7 @@ struct Program : GameObserver {
 
     explicit Program(std::string_view script) : run(script, VURO_DATA_DIR, 0, this) {}
     Game& game() { return run.game; }
-    void start() {
-        test::run_until_end([&] { run.game.Form_Load(); });
-    }
+    void start() { run.run(); }
 
     void title_started(const Game&) override { titles.push_back(run.host.elapsed_ms()); }
     void round_started(const Game& g) override {

@@ -1,8 +1,9 @@
 # The browser edition, built by em++ (./web.sh): the game's own sources as
 # on the desktop; its glyphs from the table vuro_make_glyph_table drew with
 # the desktop's font; picture files read and written without SDL and libpng.
-# The game leaves its nested loops by throwing, so everything is built and
-# linked with -fexceptions.
+# A failing start (no font) and a screen shot that cannot be written are
+# thrown to the main function, so everything is built and linked with
+# -fexceptions.
 set(VURO_GLYPH_TABLE "" CACHE FILEPATH "The glyph table that vuro_make_glyph_table drew")
 if(NOT EXISTS "${VURO_GLYPH_TABLE}")
   message(FATAL_ERROR "The web build needs -DVURO_GLYPH_TABLE=FILE, drawn by vuro_make_glyph_table (./web.sh does both)")
@@ -27,7 +28,7 @@ target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
 
 add_library(vuro_scripted STATIC
   src/platform/scripted_host.cpp src/platform/script.cpp src/platform/script_player.cpp
-  src/platform/session_recorder.cpp src/platform/trace.cpp)
+  src/platform/session_recorder.cpp src/platform/trace.cpp src/platform/session_loop.cpp)
 target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
 target_compile_definitions(vuro_scripted PRIVATE VURO_VERSION="${PROJECT_VERSION}")
 
@@ -52,10 +53,10 @@ endforeach()
 
 # The game on the page: web/index.html and web/host.js beside the script and
 # its WebAssembly, the sprite sheet and the sounds built in under /data. The
-# waits give the browser its turns through ASYNCIFY.
+# host's pumps give the browser its turns through ASYNCIFY.
 add_executable(vurorudeva src/platform/web_main.cpp src/platform/web_host.cpp src/platform/web_pads.cpp
   src/platform/pad_keys.cpp src/platform/sdl_client_area.cpp)
-target_link_libraries(vurorudeva PRIVATE vuro_files vuro_web_font)
+target_link_libraries(vurorudeva PRIVATE vuro_scripted vuro_files vuro_web_font)
 target_compile_options(vurorudeva PRIVATE -Wconversion -Wno-sign-conversion)
 set(VURO_EMBEDDED_DATA)
 foreach(name tundra.bmp tundra_fall.wav tundra_hit.wav)

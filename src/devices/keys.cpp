@@ -9,16 +9,16 @@ namespace vuro {
 constexpr std::string_view kDirectionPatterns = "1000 1100 0100 0110 0010 0011 0001 1001";
 
 std::uint8_t Game::msxstick(std::uint8_t dn) {
-    char keys[4];
-    for (int i = 0; i < 4; ++i) keys[i] = host.read_key(stick_keys[i][dn]) ? '1' : '0';
+    char pattern[4];
+    for (int i = 0; i < 4; ++i) pattern[i] = keys.read(stick_keys[i][dn]) ? '1' : '0';
     // Every group starts five characters after the one before; any other
     // combination (opposite keys, three or four keys) is found nowhere: 0.
-    const std::size_t found = kDirectionPatterns.find(std::string_view(keys, 4));
+    const std::size_t found = kDirectionPatterns.find(std::string_view(pattern, 4));
     return found == std::string_view::npos ? 0 : static_cast<std::uint8_t>(found / 5 + 1);
 }
 
 std::int16_t Game::msxstrig(std::uint8_t Tn) {
-    return host.read_key(strig_keys[Tn]) ? -1 : 0;
+    return keys.read(strig_keys[Tn]) ? -1 : 0;
 }
 
 // Reads every key of the game once, so that presses made before now are forgotten.

@@ -1,4 +1,4 @@
-// The two sound effects and the beep.
+// The two sound effects and the beep: the step reports them, the host plays them.
 #include <array>
 
 #include "game/game.h"
@@ -11,13 +11,17 @@ constexpr std::array<const char*, 2> kSoundFiles = {"/tundra_hit.wav", "/tundra_
 
 void Game::sound(std::uint8_t Sn) {
     if (Sn >= kSoundFiles.size()) return;
-    host.play_wav(data_folder_ + kSoundFiles[Sn]);
+    step_.cues.push_back(Sn == 0 ? Cue::hit : Cue::fall);
     if (observer_) observer_->sound_started(Sn);
 }
 
 void Game::beep() {
-    host.beep();
+    step_.cues.push_back(Cue::beep);
     if (observer_) observer_->beeped();
+}
+
+std::string Game::sound_file(std::uint8_t Sn) const {
+    return Sn < kSoundFiles.size() ? data_folder_ + kSoundFiles[Sn] : std::string();
 }
 
 }  // namespace vuro

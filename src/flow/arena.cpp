@@ -28,12 +28,17 @@ void Game::ground_draw() {
     msxcopy(0, 408, 511, 421, PicScreen, 0, 410);
 }
 
+// The round's introduction: the dial and the displays, then the walk-in and
+// the rise of the field, a pass at a time.
 void Game::game_start() {
     panel(218, 8, 74, 31);
     draw_sun_dial();
     draw_hud();
-    walk_in();
-    lift_field();
+    go_to(Stage::walk_in);
+}
+
+// The field has risen: the bar, the players ready, and the round begins.
+void Game::round_ready() {
     draw_territory_bar();
     for (int i = 0; i < 2; ++i) {
         Player& player = players[i];
@@ -51,6 +56,8 @@ void Game::game_start() {
     border_x = players[1].x;
     frame_count = 0;
     keybuffer_clear();
+    if (observer_) observer_->round_started(*this);
+    game_main();
 }
 
 void Game::draw_sun_dial() {
@@ -101,26 +108,26 @@ void Game::draw_stars(int i) {
 
 // The players walk in from both edges to the middle, 4 pixels a pass.
 void Game::walk_in() {
-    for (int k = 0; k <= 56; ++k) {
-        const int phase = k % 2;
-        PicScreen.Line(4 * k - 4, 364, 3, 31, palette(0), LineShape::box_fill);
-        BitBlt(PicScreen, 4 * k, 364, 32, 32, PicGrp, 32 * phase, 0, RasterOp::SRCCOPY);
-        PicScreen.Line(512 - 4 * k, 364, 3, 31, palette(0), LineShape::box_fill);
-        BitBlt(PicScreen, 480 - 4 * k, 364, 32, 32, PicGrp, 32 * phase, 32, RasterOp::SRCCOPY);
-        PicScreen.Refresh();
-        wait(GetTickCount(), 100);
-    }
+    const int k = where_.counter;
+    if (k > 56) return go_to(Stage::lift_field);
+    const int phase = k % 2;
+    PicScreen.Line(4 * k - 4, 364, 3, 31, palette(0), LineShape::box_fill);
+    BitBlt(PicScreen, 4 * k, 364, 32, 32, PicGrp, 32 * phase, 0, RasterOp::SRCCOPY);
+    PicScreen.Line(512 - 4 * k, 364, 3, 31, palette(0), LineShape::box_fill);
+    BitBlt(PicScreen, 480 - 4 * k, 364, 32, 32, PicGrp, 32 * phase, 32, RasterOp::SRCCOPY);
+    PicScreen.Refresh();
+    wait_then(GetTickCount(), 100, Stage::walk_in, static_cast<std::int16_t>(k + 1));
 }
 
 // The middle of the ground rises 64 pixels, two a pass, while the screen
 // jerks one pixel right and back; the ends stay below as the drops.
 void Game::lift_field() {
-    for (int k = 0; k <= 31; ++k) {
-        BitBlt(PicScreen, 32, 362 - 2 * k, 448, 46, PicScreen, 32, 364 - 2 * k, RasterOp::SRCCOPY);
-        PicScreen.Refresh();
-        host.set_screen_left(9 - k % 2);
-        wait(GetTickCount(), 100);
-    }
+    const int k = where_.counter;
+    if (k > 31) return round_ready();
+    BitBlt(PicScreen, 32, 362 - 2 * k, 448, 46, PicScreen, 32, 364 - 2 * k, RasterOp::SRCCOPY);
+    PicScreen.Refresh();
+    where_.screen_left = static_cast<std::int8_t>(9 - k % 2);
+    wait_then(GetTickCount(), 100, Stage::lift_field, static_cast<std::int16_t>(k + 1));
 }
 
 void Game::draw_territory_bar() {

@@ -1,12 +1,17 @@
-// The window's two events: the ESC key and the close request.
+// The window's two events: the ESC key and the close request. Each sets
+// what happens next; neither runs it.
 #include "devices/key_codes.h"
 #include "game/game.h"
 
 namespace vuro {
 
 void Game::Form_KeyDown(int key_code) {
-    if (!key_preview || key_code != code_of(KeyCode::escape)) return;
-    if (in_game == 0) quit_sequence();  // never returns
+    if (!where_.key_preview || key_code != code_of(KeyCode::escape)) return;
+    if (in_game == 0) {
+        // The farewell takes over from whatever was waiting, and never gives back.
+        go_to(Stage::farewell);
+        return;
+    }
     if (pause_flag == Flag::on) {
         pause_flag = Flag::off;
         round_result = RoundResult::aborted;
@@ -14,7 +19,7 @@ void Game::Form_KeyDown(int key_code) {
 }
 
 void Game::Form_QueryUnload() {
-    throw ProgramEnd{ExitReason::close};
+    finish(ExitReason::close);
 }
 
 }  // namespace vuro

@@ -6,7 +6,7 @@
 namespace vuro {
 
 void Game::quit_sequence() {
-    key_preview = false;  // a second ESC must not start it again
+    where_.key_preview = false;  // a second ESC must not start it again
     PicScreen.Cls();
     PicGrp.Cls();
     BitBlt(PicGrp, 112, 3, 8, 8, PicGrp, 0, 0, RasterOp::SRCCOPY);
@@ -16,33 +16,36 @@ void Game::quit_sequence() {
     PicGrp.CurrentX = 124;
     PicGrp.CurrentY = 0;
     PicGrp.Print("『まったね～！！』  Vurorudeva Rov!! Snow-Fight");
-    reveal_farewell_line();
-    reveal_credit_line();
-    wait(GetTickCount(), 2000);
-    throw ProgramEnd{ExitReason::quit};
+    go_to(Stage::farewell_line);
 }
 
 // The farewell line grows downward from y 140, its newest row drawn out to
-// the bottom of the screen.
-void Game::reveal_farewell_line() {
-    for (int i = 0; i <= 11; ++i) {
-        BitBlt(PicScreen, 190, 423, 131, 1, PicGrp, 112, i, RasterOp::SRCCOPY);
-        msxcopy(190, 423, 320, 141 + static_cast<float>(i), PicScreen, 190, 422);
-        PicScreen.Refresh();
-    }
+// the bottom of the screen; a row is shown as it is drawn.
+void Game::reveal_farewell_row() {
+    const int i = where_.counter;
+    BitBlt(PicScreen, 190, 423, 131, 1, PicGrp, 112, i, RasterOp::SRCCOPY);
+    msxcopy(190, 423, 320, 141 + static_cast<float>(i), PicScreen, 190, 422);
+    PicScreen.Refresh();
+    if (i < 11)
+        ++where_.counter;
+    else
+        go_to(Stage::credit_line);
 }
 
 // The credit line opens from the middle outward, its outermost columns
-// drawn out to both edges.
-void Game::reveal_credit_line() {
-    for (int i = 0; i <= 80; ++i) {
-        BitBlt(PicScreen, 0, 155, 1, 11, PicGrp, 323 - i, 0, RasterOp::SRCCOPY);
-        BitBlt(PicScreen, 511, 155, 1, 11, PicGrp, 324 + i, 0, RasterOp::SRCCOPY);
-        const float f = static_cast<float>(i);  // msxcopy's coordinates are floating point
-        msxcopy(0, 155, 254 - f, 166, PicScreen, 1, 155);
-        msxcopy(511, 155, 257 + f, 166, PicScreen, 510, 155);
-        PicScreen.Refresh();
-    }
+// drawn out to both edges; then the farewell stays two seconds.
+void Game::reveal_credit_columns() {
+    const int i = where_.counter;
+    BitBlt(PicScreen, 0, 155, 1, 11, PicGrp, 323 - i, 0, RasterOp::SRCCOPY);
+    BitBlt(PicScreen, 511, 155, 1, 11, PicGrp, 324 + i, 0, RasterOp::SRCCOPY);
+    const float f = static_cast<float>(i);  // msxcopy's coordinates are floating point
+    msxcopy(0, 155, 254 - f, 166, PicScreen, 1, 155);
+    msxcopy(511, 155, 257 + f, 166, PicScreen, 510, 155);
+    PicScreen.Refresh();
+    if (i < 80)
+        ++where_.counter;
+    else
+        wait_then(GetTickCount(), 2000, Stage::farewell_end);
 }
 
 }  // namespace vuro

@@ -14,16 +14,24 @@ constexpr std::u32string_view kReasons = U"　占領　　場外　時間切れ 
 
 }  // namespace
 
-void Game::gameset() {
-    if (round_result == RoundResult::aborted) return;  // nothing to show, nothing won
+void Game::round_over() {
+    if (round_result == RoundResult::aborted) {  // nothing to show, nothing won
+        if (observer_) observer_->round_ended(*this);
+        return match_next();
+    }
     if (round_result == RoundResult::ring_out || round_result == RoundResult::double_ring_out) {
-        fall_into_drop();
-    } else if (winner != kNobody) {
+        where_.fall_y = 300;
+        return go_to(Stage::falling);
+    }
+    if (winner != kNobody) {
         const int loser = 1 - winner;
         BitBlt(PicScreen, players[loser].x, 300, 32, 32, PicGrp, 192, 32 * loser, RasterOp::SRCCOPY);
         PicScreen.Refresh();
     }
+    go_to(Stage::result);
+}
 
+void Game::result_panel() {
     panel(172, 174, 167, 38);
     panel(174, 166, 163, 14);
     if (winner == kNobody) {
@@ -52,6 +60,8 @@ void Game::gameset() {
     PicScreen.ForeColor = palette(0);
     panel(166, 245, 179, 14);
     lprint(168, 247, "[スペース]キーを押して下さい。");
+    if (observer_) observer_->round_ended(*this);
+    match_next();
 }
 
 // An occupation counts two while the winner has fewer than two wins.
@@ -61,25 +71,25 @@ void Game::count_win() {
 }
 
 // The loser (or both, in a double ring-out, the right player first) drops
-// off the end of the field into the drop on its side, with a bounce.
+// off the end of the field into the drop on its side, with a bounce, a
+// pass at a time.
 void Game::fall_into_drop() {
-    std::int16_t fall_y = 300;
-    for (int k = 0; k <= 23; ++k) {
-        const std::int16_t fall_prev_y = fall_y;
-        fall_y =
-            static_cast<std::int16_t>(fall_y + (k >= 16 && k <= 19 ? -4 : 4));  // the bounce: four steps up
-        for (int w = winner == kNobody ? 0 : winner; w <= (winner == kNobody ? 1 : winner); ++w) {
-            const int loser = 1 - w;
-            const int drop_x = 480 * loser;
-            PicScreen.Line(k == 0 ? players[loser].x : drop_x, fall_prev_y, 31, 31, palette(0),
-                           LineShape::box_fill);
-            BitBlt(PicScreen, drop_x, fall_y, 32, 32, PicGrp, 192 + 32 * (k % 2), 32 * loser,
-                   RasterOp::SRCCOPY);
-        }
-        PicScreen.Refresh();
-        if (fall_y == 364) sound(1);
-        wait(GetTickCount(), k <= 15 ? 50 : 75);
+    const int k = where_.counter;
+    if (k > 23) return go_to(Stage::result);
+    const std::int16_t fall_prev_y = where_.fall_y;
+    where_.fall_y =
+        static_cast<std::int16_t>(fall_prev_y + (k >= 16 && k <= 19 ? -4 : 4));  // the bounce: four steps up
+    for (int w = winner == kNobody ? 0 : winner; w <= (winner == kNobody ? 1 : winner); ++w) {
+        const int loser = 1 - w;
+        const int drop_x = 480 * loser;
+        PicScreen.Line(k == 0 ? players[loser].x : drop_x, fall_prev_y, 31, 31, palette(0),
+                       LineShape::box_fill);
+        BitBlt(PicScreen, drop_x, where_.fall_y, 32, 32, PicGrp, 192 + 32 * (k % 2), 32 * loser,
+               RasterOp::SRCCOPY);
     }
+    PicScreen.Refresh();
+    if (where_.fall_y == 364) sound(1);
+    wait_then(GetTickCount(), k <= 15 ? 50 : 75, Stage::falling, static_cast<std::int16_t>(k + 1));
 }
 
 }  // namespace vuro

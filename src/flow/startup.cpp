@@ -14,54 +14,70 @@ constexpr int kScale = 4;
 
 }  // namespace
 
-void Game::Form_Load() {
+// The loading screen comes up and the sprite sheet is read; a sheet that
+// cannot be used ends the program before anything else.
+void Game::start_up() {
     PicScreen.set_size(512, 424);
-    host.show_window(PicScreen.image());
-    PicScreen.show_on(host);
+    step_.window_opened = true;
     PicScreen.ForeColor = palette(15);
     PicScreen.Print("ちょっと待ってね！");
-    load_sprite_sheet();
-    enlarge_sprite_sheet();
-    msxstick_strig_prepare();
-    pi = static_cast<float>(4 * std::atan(1.0));
-    circle_point();
-    title();
+    if (load_sprite_sheet()) go_to(Stage::enlarging_columns);
 }
 
-void Game::load_sprite_sheet() {
+bool Game::load_sprite_sheet() {
     const std::string path = data_folder_ + "/tundra.bmp";
     Image picture;
     std::string error;
-    if (!host.load_bitmap(path, picture, error))
-        throw StartupFailure{"Vurorudeva Rov!!: cannot load the sprite sheet " + path + ": " + error};
-    // The enlargement reads and writes exactly a 160 x 16 picture's area.
-    if (picture.width != kSheetWidth || picture.height != kSheetHeight)
-        throw StartupFailure{"Vurorudeva Rov!!: the sprite sheet " + path + " is " +
-                             std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                             " pixels; it must be 160 x 16"};
-    PicGrp.load_picture(picture);
-    PicGrp.set_size(kScale * kSheetWidth, kScale * kSheetHeight);
+    if (!load_bitmap_(path, picture, error)) {
+        step_.failure = "Vurorudeva Rov!!: cannot load the sprite sheet " + path + ": " + error;
+    } else if (picture.width != kSheetWidth || picture.height != kSheetHeight) {
+        // The enlargement reads and writes exactly a 160 x 16 picture's area.
+        step_.failure = "Vurorudeva Rov!!: the sprite sheet " + path + " is " +
+                        std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                        " pixels; it must be 160 x 16";
+    } else {
+        PicGrp.load_picture(picture);
+        PicGrp.set_size(kScale * kSheetWidth, kScale * kSheetHeight);
+        return true;
+    }
+    finish(ExitReason::failed);
+    return false;
 }
 
 // Each pass smears one column (then one row) of the picture over four, from
 // the far end back to the start, while the loading screen counts the passes
-// in dots: 160 for the columns, five lines of 32, then 15 and "Ok!!".
-void Game::enlarge_sprite_sheet() {
-    for (int i = 0; i < kSheetWidth; ++i) {
-        const float f = static_cast<float>(i);  // msxcopy's coordinates are floating point
-        msxcopy(159 - f, 0, 638 - 4 * f, 15, PicGrp, 160 - f, 0);
+// in dots: 160 for the columns, five lines of 32, then 15 and "Ok!!". Each
+// pass is shown as it is made.
+void Game::enlarge_column() {
+    const int i = where_.counter;
+    const float f = static_cast<float>(i);  // msxcopy's coordinates are floating point
+    msxcopy(159 - f, 0, 638 - 4 * f, 15, PicGrp, 160 - f, 0);
+    PicScreen.Print(".", false);
+    if ((i + 1) % 32 == 0) PicScreen.Print("");
+    PicScreen.Refresh();
+    if (i + 1 < kSheetWidth)
+        ++where_.counter;
+    else
+        go_to(Stage::enlarging_rows);
+}
+
+// After the last row the fixed tables are filled and the title begins.
+void Game::enlarge_row() {
+    const int i = where_.counter;
+    const float f = static_cast<float>(i);
+    msxcopy(0, 15 - f, 639, 62 - 4 * f, PicGrp, 0, 16 - f);
+    if (i < 15)
         PicScreen.Print(".", false);
-        if ((i + 1) % 32 == 0) PicScreen.Print("");
-        PicScreen.Refresh();
-    }
-    for (int i = 0; i < kSheetHeight; ++i) {
-        const float f = static_cast<float>(i);
-        msxcopy(0, 15 - f, 639, 62 - 4 * f, PicGrp, 0, 16 - f);
-        if (i < 15)
-            PicScreen.Print(".", false);
-        else
-            PicScreen.Print("Ok!!");
-        PicScreen.Refresh();
+    else
+        PicScreen.Print("Ok!!");
+    PicScreen.Refresh();
+    if (i + 1 < kSheetHeight) {
+        ++where_.counter;
+    } else {
+        msxstick_strig_prepare();
+        pi = static_cast<float>(4 * std::atan(1.0));
+        circle_point();
+        go_to(Stage::title);
     }
 }
 

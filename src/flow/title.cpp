@@ -19,23 +19,25 @@ std::u32string_view opponent_field(int level) {
 
 // The program's main loop: every pass shows the title and runs a match.
 void Game::title() {
-    for (;;) {
-        in_game = 0;
-        if (observer_) observer_->title_started(*this);
-        ground_draw();
-        draw_title_glyphs();
-        stretch_title();
-        lprint(196, 2, "- Vurorudeva Rov!! -");
-        lprint(184, 150, "開始・・・[スペース]キー");
-        lprint(184, 163, "休戦・・・     [ESC]キー");
-        panel(171, 225, 168, 14);
-        PicScreen.ForeColor = palette(0);
-        TextBuffer menu;
-        std::u32string_view name = opponent_field(cpu_level);
-        menu << "Player1 vs [←] " << name.substr(0, name.find_last_not_of(U' ') + 1) << " [→]";
-        lprint(173, 227, menu);
-        match_loop();
-    }
+    in_game = 0;
+    if (observer_) observer_->title_started(*this);
+    ground_draw();
+    draw_title_glyphs();
+    go_to(Stage::title_stretch);
+}
+
+void Game::title_menu() {
+    lprint(196, 2, "- Vurorudeva Rov!! -");
+    lprint(184, 150, "開始・・・[スペース]キー");
+    lprint(184, 163, "休戦・・・     [ESC]キー");
+    panel(171, 225, 168, 14);
+    PicScreen.ForeColor = palette(0);
+    TextBuffer menu;
+    std::u32string_view name = opponent_field(cpu_level);
+    menu << "Player1 vs [←] " << name.substr(0, name.find_last_not_of(U' ') + 1) << " [→]";
+    lprint(173, 227, menu);
+    match_phase = 0;
+    go_to(Stage::match_pass);
 }
 
 // A dark grey title under a white one, one pixel to its left; after a
@@ -50,59 +52,69 @@ void Game::draw_title_glyphs() {
 }
 
 // The small title is smeared outward column by column, then downward row by
-// row, into the large one. Holding the space key skips the waits.
+// row, into the large one, a pass at a time. Holding the space key skips the waits.
 void Game::stretch_title() {
-    for (int k = 0; k <= 29; ++k) {
-        const float f = static_cast<float>(k);  // msxcopy's coordinates are floating point
-        if (k <= 17) {
-            msxcopy(238 + f, 1, 184 + 4 * f, 13, PicScreen, 237 + f, 1);
-            msxcopy(273 - f, 1, 327 - 4 * f, 13, PicScreen, 274 - f, 1);
-        } else {
-            msxcopy(183, 29 - f, 328, 275 - 9 * f, PicScreen, 183, 30 - f);
-        }
-        PicScreen.Refresh();
-        const std::int32_t tick = GetTickCount();
-        const std::int16_t space = msxstrig(0);
-        wait(tick, 100 * (1 + space));
+    const int k = where_.counter;
+    if (k > 29) return go_to(Stage::title_menu);
+    const float f = static_cast<float>(k);  // msxcopy's coordinates are floating point
+    if (k <= 17) {
+        msxcopy(238 + f, 1, 184 + 4 * f, 13, PicScreen, 237 + f, 1);
+        msxcopy(273 - f, 1, 327 - 4 * f, 13, PicScreen, 274 - f, 1);
+    } else {
+        msxcopy(183, 29 - f, 328, 275 - 9 * f, PicScreen, 183, 30 - f);
     }
+    PicScreen.Refresh();
+    const std::int32_t tick = GetTickCount();
+    const std::int16_t space = msxstrig(0);
+    wait_then(tick, 100 * (1 + space), Stage::title_stretch, static_cast<std::int16_t>(k + 1));
 }
 
 // match_phase 0: the title waits for the space key; 1: between rounds;
 // 2: after the deciding round; 3: back to the title.
-void Game::match_loop() {
-    for (match_phase = 0; match_phase <= 2; ++match_phase) {
-        stick_dir = msxstick(0);  // forgets a cursor key pressed before
-        space_press();
-        in_game = 1;
-        if (match_phase < 2) {
-            if (match_phase == 0) {
-                if (cpu_level > 0) cpu_pace_set();
-                players[0].wins = players[1].wins = 0;
-            }
-            ground_draw();
-            game_start();
-            if (observer_) observer_->round_started(*this);
-            game_main();
-            gameset();
-            if (observer_) observer_->round_ended(*this);
-        }
-        if (players[0].wins < 3 && players[1].wins < 3) match_phase = 0;
-        if (round_result == RoundResult::aborted) match_phase = 2;
-    }
+void Game::match_pass() {
+    if (match_phase > 2) return go_to(Stage::title);
+    stick_dir = msxstick(0);  // forgets a cursor key pressed before
+    go_to(Stage::space_press);
 }
 
-// Waits for the space key to be released, pressed and released. Each test
-// reads the key twice, once for each condition.
-void Game::space_press() {
-    for (int s = 0; s <= 2; ++s) {
-        for (;;) {
-            const bool still_held = msxstrig(0) == Flag::on && s != 1;
-            const bool not_yet_pressed = msxstrig(0) == Flag::off && s == 1;
-            if (!still_held && !not_yet_pressed) break;
-            if (match_phase == 0 && s == 1) choose_opponent();
-            pump_events();
-        }
+void Game::match_continue() {
+    in_game = 1;
+    if (match_phase >= 2) return match_next();
+    if (match_phase == 0) {
+        if (cpu_level > 0) cpu_pace_set();
+        players[0].wins = players[1].wins = 0;
     }
+    ground_draw();
+    game_start();
+}
+
+// After the round (or straight after the space key, past the deciding round).
+void Game::match_next() {
+    if (players[0].wins < 3 && players[1].wins < 3) match_phase = 0;
+    if (round_result == RoundResult::aborted) match_phase = 2;
+    ++match_phase;
+    go_to(Stage::match_pass);
+}
+
+// Waits for the space key to be released, pressed and released (counter:
+// which of the three). Each test reads the key twice, once for each
+// condition; every pass of the wait pumps once.
+Game::Next Game::space_press() {
+    const int s = where_.counter;
+    const bool still_held = msxstrig(0) == Flag::on && s != 1;
+    const bool not_yet_pressed = msxstrig(0) == Flag::off && s == 1;
+    if (!still_held && !not_yet_pressed) {
+        if (s < 2)
+            ++where_.counter;
+        else
+            go_to(Stage::match_continue);
+        return Next::go;
+    }
+    if (match_phase == 0 && s == 1) {
+        choose_opponent();
+        if (where_.waiting) return Next::go;
+    }
+    return Next::pump;
 }
 
 // Right and left step through the opponents, wrapping round; any direction
@@ -118,7 +130,7 @@ void Game::choose_opponent() {
     TextBuffer name;
     name << opponent_field(cpu_level);
     lprint(269, 227, name);
-    wait(GetTickCount(), 200);
+    wait_then(GetTickCount(), 200, Stage::opponent_chosen, where_.counter);
 }
 
 }  // namespace vuro

@@ -17,21 +17,33 @@ void Game::game_main() {
     PicScreen.FontSize = 21;
     PicScreen.FontBold = Flag::on;
     locals = {};
-    // A result set during a frame takes effect when the frame ends.
-    while (round_result == RoundResult::playing) {
-        const std::int32_t base_tick = GetTickCount();
-        locals.drawn = 0;
-        if (frame_count % kFramesPerSunPlace == 0) round_clock();
-        frame_count = static_cast<std::int16_t>((frame_count + 1) % kFramesPerDay);
-        for (std::uint8_t i = 0; i < 2; ++i) player_turn(i);
-        if (locals.drawn) PicScreen.Refresh();
-        wait(base_tick, 50);
-        if (observer_) observer_->frame_ended(*this, base_tick);
-        pause_flag = msxstrig(0);
-        if (pause_flag == Flag::on) pause();
+    go_to(Stage::frame);
+}
+
+// A frame of 50 ms. A result set during a frame takes effect when the frame ends.
+void Game::frame() {
+    if (round_result != RoundResult::playing) {
+        PicScreen.FontBold = Flag::off;
+        PicScreen.FontSize = 9;
+        return go_to(Stage::round_over);
     }
-    PicScreen.FontBold = Flag::off;
-    PicScreen.FontSize = 9;
+    const std::int32_t base_tick = GetTickCount();
+    locals.drawn = 0;
+    if (frame_count % kFramesPerSunPlace == 0) round_clock();
+    frame_count = static_cast<std::int16_t>((frame_count + 1) % kFramesPerDay);
+    for (std::uint8_t i = 0; i < 2; ++i) player_turn(i);
+    if (locals.drawn) PicScreen.Refresh();
+    where_.frame_tick = base_tick;
+    wait_then(base_tick, 50, Stage::frame_end);
+}
+
+void Game::frame_end() {
+    if (observer_) observer_->frame_ended(*this, where_.frame_tick);
+    pause_flag = msxstrig(0);
+    if (pause_flag == Flag::on)
+        pause();
+    else
+        go_to(Stage::frame);
 }
 
 // The sun moves on every 20 frames; at the start of a day the day panel
@@ -126,7 +138,8 @@ void Game::input_turn(std::uint8_t i) {
 }
 
 // The pause panel, then three phases: the opening press released, a new
-// press (or ESC, which aborts the round), that press released.
+// press (or ESC, which aborts the round), that press released; a beep
+// begins each of them.
 void Game::pause() {
     panel(179, 236, 153, 25);
     panel(207, 229, 97, 14);
@@ -141,19 +154,31 @@ void Game::pause() {
     PicScreen.FontSize = 21;
 
     beep();
-    while (msxstrig(0) == Flag::on) pump_events();
-    beep();
-    for (;;) {
-        msxstrig(0);  // the loop's own reading of the key, not used
-        if (pause_flag != Flag::on) break;
-        pause_flag = msxstrig(0) == Flag::off ? Flag::on : Flag::off;
-        pump_events();
-    }
-    beep();
-    while (msxstrig(0) == Flag::on) pump_events();
+    go_to(Stage::pause_release);
+}
 
-    PicScreen.Line(179, 229, 153, 32, palette(0), LineShape::box_fill);
-    keybuffer_clear();
+// The first and the last phase: the key loop pumps while the space key is held.
+Game::Next Game::pause_release(Stage next) {
+    if (msxstrig(0) == Flag::on) return Next::pump;
+    if (next == Stage::frame) {
+        PicScreen.Line(179, 229, 153, 32, palette(0), LineShape::box_fill);
+        keybuffer_clear();
+    } else {
+        beep();
+    }
+    go_to(next);
+    return Next::go;
+}
+
+Game::Next Game::pause_wait() {
+    msxstrig(0);  // the loop's own reading of the key, not used
+    if (pause_flag != Flag::on) {
+        beep();
+        go_to(Stage::pause_release_again);
+        return Next::go;
+    }
+    pause_flag = msxstrig(0) == Flag::off ? Flag::on : Flag::off;
+    return Next::pump;
 }
 
 }  // namespace vuro

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "game/startup_failure.h"
+#include "devices/key_memory.h"
+#include "game/program_point.h"
 #include "game/state.h"
-#include "platform/host.h"
+#include "game/step.h"
 #include "screen/palette.h"
 #include "screen/procedures.h"
 #include "screen/surface.h"
@@ -34,37 +37,85 @@ public:
     virtual void beeped() {}
 };
 
+// Reads a bitmap file into `picture`; on failure says why in `error`.
+using BitmapLoader = std::function<bool(const std::string& path, Image& picture, std::string& error)>;
+
 // How far right of Player1's the panel of player `Pn` (0 or 1) lies.
 constexpr int hud(int Pn) {
     return 355 * Pn;
 }
 
-// The game object: its state (a plain value, GameState) and the procedures
-// that act on it, which read and write that state directly.
-class Game : public GameState {
+// The tables filled at start-up and never changed after.
+struct FixedTables {
+    std::array<std::array<std::int16_t, 3>, 4> stick_keys{};  // (direction key, key set)
+    std::array<std::int16_t, 5> strig_keys{};
+    std::array<std::array<std::int16_t, 2>, 60> sun_path{};  // (position, 0 = x / 1 = y)
+    float pi = 0;
+    bool operator==(const FixedTables&) const = default;
+};
+
+// All that decides what the game does next, as one value: a game put back
+// to it goes on exactly as the game it was taken from.
+struct GameSnapshot {
+    GameState state;
+    FixedTables tables;
+    ProgramPoint where;
+    KeyMemory keys;
+    SurfaceState screen;
+    SurfaceState sheet;
+};
+
+// A hash of every value of a snapshot, pictures and drawing settings
+// included, the same on every machine and build: what two games playing one
+// session online compare.
+std::uint64_t snapshot_hash(const GameSnapshot& snapshot);
+
+// The game object: its state (a plain value, GameState), where the program
+// is, and the procedures that act on them, which read and write that state
+// directly. The host steps it (advance); it never calls the host.
+class Game : public GameState, public FixedTables {
 public:
-    Game(Host& host, const Font& fonts, std::string data_folder, GameObserver* observer = nullptr);
+    Game(const Font& fonts, std::string data_folder, BitmapLoader load_bitmap,
+         GameObserver* observer = nullptr);
+
+    // ---- The machine (flow/machine.cpp) ----
+    // Runs the game until it next needs time or shows a picture that needs
+    // none, with the tick counter at `tick`, taking the window's events from
+    // `input` first when the host pumped since the last step.
+    const GameStep& advance(std::uint32_t tick, InputSource& input);
+    // Where the program goes on from, for tests that set up a situation:
+    // the stage runs at the next step (no wait, no pump due).
+    void go_to(Stage stage, std::int16_t counter = 0);
+    // Waits until Wt milliseconds have passed since the tick Bt; then
+    // `next` runs. The wait checks the clock before it pumps: a wait whose
+    // time is already up pumps and handles nothing.
+    void wait_then(std::int32_t Bt, std::int32_t Wt, Stage next, std::int16_t counter = 0);
+    const ProgramPoint& where() const { return where_; }
+    // Makes every step stop before the game runs `stage` (a step that
+    // reports at_break and needs no time), until asked for nothing: the
+    // next step runs that stage. For stepping a frame at a time, and for
+    // tests.
+    void break_at(std::optional<Stage> stage) { break_stage_ = stage; }
+    bool ended() const { return where_.stage == Stage::ended; }
+
+    GameSnapshot snapshot() const;
+    void restore(const GameSnapshot& snapshot);
+    std::uint64_t hash() const { return snapshot_hash(snapshot()); }
+
+    // The sound file of effect `Sn` (0 the hit, 1 the fall), in the data folder.
+    std::string sound_file(std::uint8_t Sn) const;
 
     // ---- Start-up (flow/startup.cpp) ----
-    void Form_Load();  // never returns: ends by ProgramEnd or StartupFailure
     void circle_point();
 
-    // ---- The window's events (flow/events.cpp) and the farewell (flow/quit.cpp) ----
+    // ---- The window's events (flow/events.cpp) ----
     void Form_KeyDown(int key_code);
     void Form_QueryUnload();
-    void quit_sequence();
 
-    // ---- Title screen and match loop (flow/title.cpp) ----
-    void title();
-    void match_loop();
-
-    // ---- Arena and introduction (flow/arena.cpp), round end (flow/round_end.cpp) ----
+    // ---- Arena and introduction (flow/arena.cpp) ----
     void ground_draw();
-    void game_start();
-    void gameset();
 
     // ---- The round (game/) ----
-    void game_main();
     void player_move(std::uint8_t Pn);
     void snowball_make(std::uint8_t Pn);
     void snowball_throw(std::uint8_t Pn);
@@ -83,61 +134,92 @@ public:
         vuro::panel(PicScreen, Ix, Iy, Sx, Sy);
     }
 
-    // ---- Keys, waiting, sound (devices/) ----
+    // ---- Keys, time, sound (devices/) ----
     std::uint8_t msxstick(std::uint8_t dn);
     std::int16_t msxstrig(std::uint8_t Tn);
     void keybuffer_clear();
-    void wait(std::int32_t Bt, std::int32_t Wt);
     void sound(std::uint8_t Sn);
     void beep();
-    std::int32_t GetTickCount();
-    void pump_events();  // lets the window handle its pending events
-    void handle_window_events();
+    std::int32_t GetTickCount() const { return static_cast<std::int32_t>(now_tick_); }
 
     // ---- State (game/state.cpp) ----
     void msxstick_strig_prepare();
 
-    // ---- The window and its two surfaces ----
-    Host& host;
+    // ---- The window's two surfaces and the keys ----
     Surface PicScreen;
     Surface PicGrp;
-    bool key_preview = true;  // key presses reach Form_KeyDown while on
-
-    // ---- Fixed tables, filled at start-up ----
-    std::array<std::array<std::int16_t, 3>, 4> stick_keys{};  // (direction key, key set)
-    std::array<std::int16_t, 5> strig_keys{};
-    std::array<std::array<std::int16_t, 2>, 60> sun_path{};  // (position, 0 = x / 1 = y)
-    float pi = 0;
+    KeyMemory keys;
 
     // ---- The state, as one value ----
     GameState& state() { return *this; }
     const GameState& state() const { return *this; }
 
 private:
-    void load_sprite_sheet();
-    void enlarge_sprite_sheet();
-    void draw_title_glyphs();
+    // What a stage asks for when it is through: go on, or pump once (a key
+    // loop) before it runs again.
+    enum class Next { go, pump };
+
+    Next run_stage();
+    void take_window_events(InputSource& input);
+    void finish(ExitReason why);
+
+    // Start-up and the farewell (flow/startup.cpp, flow/quit.cpp)
+    void start_up();
+    void enlarge_column();
+    void enlarge_row();
+    void quit_sequence();
+    void reveal_farewell_row();
+    void reveal_credit_columns();
+    bool load_sprite_sheet();
+
+    // The title and the match loop (flow/title.cpp)
+    void title();
     void stretch_title();
-    void space_press();
+    void title_menu();
+    void match_pass();
+    Next space_press();
     void choose_opponent();
+    void match_continue();
+    void match_next();
+    void draw_title_glyphs();
+
+    // The arena and the round's introduction (flow/arena.cpp)
+    void game_start();
+    void walk_in();
+    void lift_field();
+    void round_ready();
     void draw_sun_dial();
     void draw_hud();
     void draw_stars(int i);
-    void walk_in();
-    void lift_field();
     void draw_territory_bar();
+
+    // The round (game/frame.cpp)
+    void game_main();
+    void frame();
+    void frame_end();
     void round_clock();
     void player_turn(std::uint8_t i);
     void input_turn(std::uint8_t i);
     void pause();
-    void fly_ball(std::uint8_t Pn, std::size_t k);
-    void count_win();
-    void fall_into_drop();
-    void reveal_farewell_line();
-    void reveal_credit_line();
+    Next pause_release(Stage next);
+    Next pause_wait();
 
+    // The round's end (flow/round_end.cpp)
+    void round_over();
+    void fall_into_drop();
+    void result_panel();
+    void count_win();
+
+    void fly_ball(std::uint8_t Pn, std::size_t k);
+
+    ProgramPoint where_;
+    std::uint32_t now_tick_ = 0;  // the step's tick count: what GetTickCount reads
+    GameStep step_;               // what the step under way did
     std::string data_folder_;
+    BitmapLoader load_bitmap_;
     GameObserver* observer_;
+    std::optional<Stage> break_stage_;
+    bool at_break_ = false;  // the last step stopped before the stage it is at
 };
 
 }  // namespace vuro

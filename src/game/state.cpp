@@ -4,13 +4,26 @@
 
 namespace vuro {
 
-Game::Game(Host& host_, const Font& fonts, std::string data_folder, GameObserver* observer)
-    : host(host_),
-      PicScreen(fonts),
+Game::Game(const Font& fonts, std::string data_folder, BitmapLoader load_bitmap, GameObserver* observer)
+    : PicScreen(fonts),
       PicGrp(fonts),
       data_folder_(std::move(data_folder)),
+      load_bitmap_(std::move(load_bitmap)),
       observer_(observer) {
     PicGrp.ForeColor = rgb(255, 255, 255);
+}
+
+GameSnapshot Game::snapshot() const {
+    return {state(), *this, where_, keys, PicScreen.saved(), PicGrp.saved()};
+}
+
+void Game::restore(const GameSnapshot& snapshot) {
+    state() = snapshot.state;
+    static_cast<FixedTables&>(*this) = snapshot.tables;
+    where_ = snapshot.where;
+    keys = snapshot.keys;
+    PicScreen.restore(snapshot.screen);
+    PicGrp.restore(snapshot.sheet);
 }
 
 // Key set 0 is the cursor keys of the title menu, 1 Player1's cluster, 2 the

@@ -115,8 +115,4 @@ struct GameState {
 // byte order, so it is the same on every machine and every build.
 std::uint64_t state_hash(const GameState& state);
 
-// The state's hash and the screen's pixels in one: what two games playing
-// one session online compare.
-std::uint64_t state_and_screen_hash(const GameState& state, const Image& screen);
-
 }  // namespace vuro

@@ -1,10 +1,13 @@
 // The state's hash: 64-bit FNV-1a over every field, each written as its
 // bytes from the lowest up, so neither padding nor the machine's byte order
 // can change it.
+#include <bit>
 #include <concepts>
 #include <type_traits>
+#include <vector>
 
-#include "game/state.h"
+#include "game/fields.h"
+#include "game/game.h"
 
 namespace vuro {
 
@@ -24,14 +27,24 @@ public:
     void add(const std::array<Element, n>& values) {
         for (const Element& value : values) add(value);
     }
-    void add(const Player& p) {
-        add(p.x), add(p.anim), add(p.throw_timer), add(p.knockback), add(p.make_progress);
-        add(p.melt_timer), add(p.stock), add(p.slots), add(p.ball_x), add(p.ball_y);
-        add(p.ball_step), add(p.bladder), add(p.wins);
+    template <typename Element>
+    void add(const std::vector<Element>& values) {
+        add(values.size());
+        for (const Element& value : values) add(value);
     }
-    void add(const RoundLocals& r) {
-        add(r.day), add(r.sun_low), add(r.make_key_prev), add(r.drawn), add(r.active);
-        add(r.bladder_period);
+    void add(bool value) { add(static_cast<std::uint8_t>(value)); }
+    template <typename Enum>
+    requires std::is_enum_v<Enum>
+    void add(Enum value) { add(static_cast<std::underlying_type_t<Enum>>(value)); }
+    void add(float value) { add(std::bit_cast<std::uint32_t>(value)); }
+    // A picture by its size and pixels; which of them the window has yet
+    // to take is the window's business.
+    void add(const Image& image) { add(image.width), add(image.height), add(image.pixels); }
+    // Any other struct member by member, in their declared order.
+    template <typename Struct>
+    requires std::is_class_v<Struct>
+    void add(const Struct& value) {
+        fields::for_each(value, [this](const auto& field) { add(field); });
     }
     std::uint64_t value() const { return hash_; }
 
@@ -41,20 +54,15 @@ private:
 
 }  // namespace
 
-std::uint64_t state_hash(const GameState& s) {
+std::uint64_t state_hash(const GameState& state) {
     Fnv1a hash;
-    hash.add(s.players), hash.add(s.cpu_level), hash.add(s.in_game), hash.add(s.round_result);
-    hash.add(s.winner), hash.add(s.cpu_pace), hash.add(s.border_x), hash.add(s.stick_dir);
-    hash.add(s.frame_count), hash.add(s.pause_flag), hash.add(s.match_phase), hash.add(s.locals);
-    hash.add(s.cpu_action), hash.add(s.cpu_mode), hash.add(s.ball_prev_x), hash.add(s.ball_prev_y);
+    hash.add(state);
     return hash.value();
 }
 
-std::uint64_t state_and_screen_hash(const GameState& state, const Image& screen) {
+std::uint64_t snapshot_hash(const GameSnapshot& snapshot) {
     Fnv1a hash;
-    hash.add(state_hash(state));
-    hash.add(screen.width), hash.add(screen.height);
-    for (const Colour pixel : screen.pixels) hash.add(pixel);
+    hash.add(snapshot);
     return hash.value();
 }
 

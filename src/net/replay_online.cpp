@@ -18,7 +18,7 @@ public:
 
     void compare_with_friend(const Game& game) override {
         session_.set_digest([this, &game] {
-            const std::uint64_t hash = state_and_screen_hash(game.state(), game.PicScreen.image());
+            const std::uint64_t hash = game.hash();
             return planted_fault_ms_ && host_.elapsed_ms() >= *planted_fault_ms_ ? ~hash : hash;
         });
     }

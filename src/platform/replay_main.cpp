@@ -12,11 +12,14 @@
 #include <memory>
 
 #include "game/game.h"
+#include "game/startup_failure.h"
+#include "platform/bitmap_file.h"
 #include "platform/game_font.h"
 #include "platform/program_folder.h"
 #include "platform/replay_online.h"
 #include "platform/script.h"
 #include "platform/scripted_host.h"
+#include "platform/session_loop.h"
 #include "platform/session_recorder.h"
 #include "platform/trace.h"
 
@@ -120,15 +123,13 @@ int main(int argc, char** argv) {
     }
     if (recorder) host.on_happening([&recorder](const vuro::ScriptEvent& event) { recorder->write(event); });
     vuro::Trace trace(trace_out.get(), host.clock());
-    vuro::ExitReason why = vuro::ExitReason::script_end;
     try {
         const auto fonts = vuro::open_game_font();
-        vuro::Game game(host, *fonts, options.data_folder, &trace);
+        vuro::Game game(*fonts, options.data_folder, vuro::load_bmp_file, &trace);
         if (online) online->compare_with_friend(game);
-        game.Form_Load();
-    } catch (const vuro::ProgramEnd& end) {
-        trace.program_ended(end.why);
-        why = end.why;
+        const vuro::ExitReason why = vuro::run_session(game, host, host.clock(), {&trace, recorder.get()});
+        if (why == vuro::ExitReason::failed) return 1;
+        return online ? online->finish(host.elapsed_ms(), why, options.record_file) : 0;
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);
         return 1;
@@ -136,7 +137,4 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vurorudeva-replay: %s\n", failure.message.c_str());
         return kBadUsage;
     }
-    const std::int64_t ms = host.elapsed_ms();
-    if (recorder) recorder->finish(why == vuro::ExitReason::script_end ? ms : ms + 1);
-    return online ? online->finish(ms, why, options.record_file) : 0;
 }

@@ -14,12 +14,12 @@ ScriptedHost::ScriptedHost(std::vector<ScriptEvent> script, std::uint32_t start_
     });
 }
 
-void ScriptedHost::pump_events(std::uint32_t /*block_ms*/) {
-    if (!session_) return clock_.advance();
+bool ScriptedHost::pump_events(std::uint32_t /*block_ms*/) {
     const std::int64_t next = clock_.elapsed_ms() + 1;
-    wait_for_session(next);
+    if (session_ && !wait_for_session(next)) return false;
     clock_.advance();
-    hand_own_events(next);
+    if (session_) hand_own_events(next);
+    return true;
 }
 
 void ScriptedHost::play_online(Session& session, std::vector<ScriptEvent> own_script) {
@@ -28,14 +28,15 @@ void ScriptedHost::play_online(Session& session, std::vector<ScriptEvent> own_sc
                        std::make_move_iterator(own_script.end()));
 }
 
-// As fast as the friend's events come: a replay keeps no real time.
-void ScriptedHost::wait_for_session(std::int64_t ms) {
+// As fast as the friend's events come: a replay keeps no real time. A
+// session over ends at that millisecond, as a replay's `end` there does.
+bool ScriptedHost::wait_for_session(std::int64_t ms) {
     for (;;) {
         const SessionStep step = session_->step_to(ms, keys_, true);
-        if (step == SessionStep::go) return;
+        if (step == SessionStep::go) return true;
         if (step == SessionStep::end) {
             clock_.advance();
-            throw ProgramEnd{ExitReason::script_end};
+            return false;
         }
     }
 }
@@ -57,10 +58,6 @@ void ScriptedHost::take_shot(const ScriptEvent& event) {
     if (!screen_) throw ShotFailure{"cannot write " + event.file + ": no screen yet"};
     if (!write_png_file(event.file, *screen_, error))
         throw ShotFailure{"cannot write " + event.file + ": " + error};
-}
-
-bool ScriptedHost::load_bitmap(const std::string& path, Image& picture, std::string& error) {
-    return load_bmp_file(path, picture, error);
 }
 
 void ScriptedHost::report_fatal(const std::string& message) {

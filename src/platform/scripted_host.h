@@ -1,6 +1,6 @@
 // The host of tests and replays: a virtual clock that moves only when the
-// game pumps the window's events, keys played from a script, no window and no
-// sound card. Whatever the game does on it, it does the same way every run.
+// session loop pumps, keys played from a script, no window and no sound
+// card. Whatever the game does on it, it does the same way every run.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +34,10 @@ public:
     // Every pump is one millisecond: the clock moves on (online, once the
     // session lets it). Then the script's events that are due happen one by
     // one, in the script's order, as the game asks for its next event.
-    void pump_events(std::uint32_t block_ms) override;
-    std::optional<WindowEvent> next_event() override { return keys_.next_event(clock_.elapsed_ms()); }
-    bool read_key(int key_code) override { return keys_.read_key(key_code); }
+    bool pump_events(std::uint32_t block_ms) override;
+    std::optional<InputEvent> next_event() override { return keys_.next_event(clock_.elapsed_ms()); }
     void play_wav(const std::string&) override {}
     void beep() override {}
-    bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
     void report_fatal(const std::string& message) override;
 
     // Plays online: `session` decides when the clock may move on and adds
@@ -49,11 +47,6 @@ public:
 
     // Told of every event of the session as it happens (a recording).
     void on_happening(std::function<void(const ScriptEvent&)> listener) { listener_ = std::move(listener); }
-
-    // Keys change at once, as a script's down, up and tap do.
-    void key_down(int key_code) { keys_.key_down(key_code); }
-    void key_up(int key_code) { keys_.key_up(key_code); }
-    void tap(int key_code) { keys_.tap(key_code); }
 
     const VirtualClock& clock() const { return clock_; }
     std::int64_t elapsed_ms() const { return clock_.elapsed_ms(); }
@@ -65,7 +58,7 @@ public:
 
 private:
     void take_shot(const ScriptEvent& event);
-    void wait_for_session(std::int64_t ms);
+    bool wait_for_session(std::int64_t ms);
     void hand_own_events(std::int64_t ms);
 
     VirtualClock clock_;

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/bitmap_file.h"
-
 namespace vuro {
 
 namespace {
@@ -69,8 +67,8 @@ void SdlHost::show_window(const Image& screen) {
 // an event comes, so the host sleeps through the wait and the game clock
 // catches up afterwards; the keys are taken at the game millisecond that
 // has caught up with the moment, as a replay takes them. A session that is
-// over ends the program there.
-void SdlHost::pump_events(std::uint32_t block_ms) {
+// over ends there.
+bool SdlHost::pump_events(std::uint32_t block_ms) {
     window_.present_if_changed();
     const std::int64_t next = game_clock_.elapsed_ms() + 1;
     for (;;) {
@@ -79,29 +77,32 @@ void SdlHost::pump_events(std::uint32_t block_ms) {
         if (step == SessionStep::end) {
             // As a replay's `end` at that millisecond does.
             game_clock_.advance();
-            throw ProgramEnd{ExitReason::script_end};
+            return false;
         }
         if (due && step == SessionStep::go) break;
         const std::int64_t sleep_ms = std::min<std::int64_t>(block_ms, session_->longest_sleep_ms());
         if (!due) clock_.wait_for(next + std::max<std::int64_t>(sleep_ms, 1) - 1);
         // An event before the millisecond is due, or while a friend's keys
         // are awaited, belongs to it.
-        if (!clock_.due(next) || step == SessionStep::wait) take_news(next);
+        if ((!clock_.due(next) || step == SessionStep::wait) && !take_news(next)) return false;
     }
     game_clock_.advance();
-    if (!clock_.catching_up(next) || !clock_.due(next + 1)) take_news(next);
+    if (!clock_.catching_up(next) || !clock_.due(next + 1)) return take_news(next);
+    return true;
 }
 
 // SDL's queue is emptied at once: the window's own events are handled, and
 // the keys' events go to the session at game millisecond `ms`.
-void SdlHost::take_news(std::int64_t ms) {
+bool SdlHost::take_news(std::int64_t ms) {
     input_.take_news();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
     for (ScriptEvent& taken : input_.take_events()) {
         taken.ms = ms;
         session_->local_event(std::move(taken), keys_);
+        if (session_->stopped()) return false;
     }
+    return true;
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -124,10 +125,6 @@ void SdlHost::handle(const SDL_Event& event) {
         default:
             break;
     }
-}
-
-bool SdlHost::load_bitmap(const std::string& path, Image& picture, std::string& error) {
-    return load_bmp_file(path, picture, error);
 }
 
 void SdlHost::report_fatal(const std::string& message) {

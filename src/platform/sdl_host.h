@@ -55,12 +55,10 @@ public:
     void present() override { window_.present(); }
     void set_screen_left(int left) override { window_.set_screen_left(left); }
     std::uint32_t tick_count() override { return game_clock_.tick_count(); }
-    void pump_events(std::uint32_t block_ms) override;
-    std::optional<WindowEvent> next_event() override { return keys_.next_event(game_clock_.elapsed_ms()); }
-    bool read_key(int key_code) override { return keys_.read_key(key_code); }
+    bool pump_events(std::uint32_t block_ms) override;
+    std::optional<InputEvent> next_event() override { return keys_.next_event(game_clock_.elapsed_ms()); }
     void play_wav(const std::string& path) override { audio_.play_wav(path); }
     void beep() override { audio_.beep(); }
-    bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
     void report_fatal(const std::string& message) override;
 
 private:
@@ -72,7 +70,9 @@ private:
         SdlLibrary& operator=(const SdlLibrary&) = delete;
     };
 
-    void take_news(std::int64_t ms);
+    // Takes the news at game millisecond `ms`; false when this machine's
+    // player stopped the session.
+    bool take_news(std::int64_t ms);
     void handle(const SDL_Event& event);
 
     SdlLibrary library_;

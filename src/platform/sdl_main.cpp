@@ -13,12 +13,15 @@
 
 #include "game/game.h"
 #include "game/startup_failure.h"
+#include "net/build_id.h"
 #include "net/connect.h"
+#include "platform/bitmap_file.h"
 #include "platform/command_line.h"
 #include "platform/freetype_font.h"
 #include "platform/program_folder.h"
 #include "platform/script.h"
 #include "platform/sdl_host.h"
+#include "platform/session_loop.h"
 #include "platform/session_recorder.h"
 #include "platform/settings_file.h"
 #include "platform/trace.h"
@@ -39,7 +42,7 @@ std::optional<int> answer_command_line(const vuro::CommandLine& line) {
         return 0;
     }
     if (line.answer == vuro::CommandLine::Answer::version) {
-        std::printf("vurorudeva %s\n", VURO_VERSION);
+        std::printf("vurorudeva %s\nbuild %s\n", VURO_VERSION, vuro::kBuildId);
         return 0;
     }
     return std::nullopt;
@@ -166,35 +169,29 @@ int main(int argc, char** argv) {
                                  online ? " - online: " + online->who_plays() : ""};
     std::optional<vuro::SdlHost> host;
     vuro::WatchSession watching;
-    std::optional<vuro::net::LockstepSession> lockstep;
     try {
+        const vuro::FreeTypeFont fonts{vuro::find_font_files()};
         host.emplace(folder, std::move(display), vuro::KeyTable(settings->keys), std::move(files->watched));
+        vuro::Trace trace(files->trace.get(), host->clock());
+        // The game outlives the lockstep, which asks it for its hash to the end.
+        vuro::Game game(fonts, folder, vuro::load_bmp_file, &trace);
+        std::optional<vuro::net::LockstepSession> lockstep;
         if (line.watch_file) host->set_session(watching);
-        if (online) host->set_session(lockstep.emplace(*online->link, online->side, online->delay_ms));
+        if (online) {
+            host->set_session(lockstep.emplace(*online->link, online->side, online->delay_ms));
+            lockstep->set_digest([&game] { return game.hash(); });
+        }
         if (files->recorder)
             host->on_happening([&files](const vuro::ScriptEvent& event) { files->recorder->write(event); });
         // For measuring the frames (bench/window_figures.sh): a file that
         // gets the moment of every refresh of the window.
         if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
-        vuro::Trace trace(files->trace.get(), host->clock());
-        vuro::ExitReason why = vuro::ExitReason::quit;
-        try {
-            const vuro::FreeTypeFont fonts{vuro::find_font_files()};
-            vuro::Game game(*host, fonts, folder, &trace);
-            if (lockstep)
-                lockstep->set_digest(
-                    [&game] { return vuro::state_and_screen_hash(game.state(), game.PicScreen.image()); });
-            game.Form_Load();
-        } catch (const vuro::ProgramEnd& end) {
-            trace.program_ended(end.why);
-            why = end.why;
-        }
-        // A session's own end comes at the millisecond the game stopped, as
-        // a replay's `end` would; the game's own end before the replay's.
-        const std::int64_t ms = host->clock().elapsed_ms();
-        if (files->recorder) files->recorder->finish(why == vuro::ExitReason::script_end ? ms : ms + 1);
+        const vuro::ExitReason why =
+            vuro::run_session(game, *host, host->clock(), {&trace, files->recorder.get()});
+        if (why == vuro::ExitReason::failed) return 1;
         if (!lockstep) return 0;
-        return vuro::net::finish_online(*lockstep, ms, why, files->recorder ? files->recorder->path() : "");
+        return vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,
+                                        files->recorder ? files->recorder->path() : "");
     } catch (const vuro::StartupFailure& failure) {
         report(host, failure.message);
         return 1;

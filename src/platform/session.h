@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "devices/key_codes.h"
-#include "platform/host.h"
 #include "platform/script_player.h"
 
 namespace vuro {
@@ -37,6 +36,9 @@ public:
     // How long the host may sleep through a wait of the game at most
     // before asking step_to again.
     virtual std::int64_t longest_sleep_ms() const { return INT64_MAX; }
+    // True once this machine's player ended the session (watching a
+    // recording, ESC or the close button do).
+    virtual bool stopped() const { return false; }
 };
 
 // One machine, its keyboard and controllers: each event happens at the
@@ -52,8 +54,12 @@ class WatchSession : public Session {
 public:
     void local_event(ScriptEvent event, ScriptPlayer&) override {
         const bool escape = event.verb == ScriptVerb::down && event.key == code_of(KeyCode::escape);
-        if (escape || event.verb == ScriptVerb::close) throw ProgramEnd{ExitReason::script_end};
+        if (escape || event.verb == ScriptVerb::close) stopped_ = true;
     }
+    bool stopped() const override { return stopped_; }
+
+private:
+    bool stopped_ = false;
 };
 
 }  // namespace vuro

@@ -9,7 +9,6 @@
 #include <emscripten/html5.h>
 
 #include "devices/key_codes.h"
-#include "platform/bitmap_file.h"
 #include "platform/sdl_client_area.h"
 
 namespace vuro {
@@ -107,25 +106,18 @@ std::uint32_t WebHost::tick_count() {
 
 // The browser draws, plays and takes keys only while the game's code is
 // not running: every pump gives it a turn, however short the wait.
-void WebHost::pump_events(std::uint32_t block_ms) {
+bool WebHost::pump_events(std::uint32_t block_ms) {
     if (screen_ && !screen_->touched.empty()) present();
     take_pad_presses();
     emscripten_sleep(events_.empty() ? block_ms : 0);
+    return true;
 }
 
-std::optional<WindowEvent> WebHost::next_event() {
+std::optional<InputEvent> WebHost::next_event() {
     if (events_.empty()) return std::nullopt;
-    const WindowEvent event = events_.front();
+    const InputEvent event = events_.front();
     events_.pop_front();
     return event;
-}
-
-bool WebHost::read_key(int key_code) {
-    if (key_code <= 0 || key_code >= static_cast<int>(down_count_.size())) return false;
-    const auto at = static_cast<std::size_t>(key_code);
-    const bool pressed = down_count_[at] > 0 || pads_.hold(key_code) || went_down_[at];
-    went_down_[at] = false;
-    return pressed;
 }
 
 bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
@@ -139,28 +131,46 @@ bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
     const int key_code = key_code_of(name);
     if (key_code == 0) return false;
     const auto at = static_cast<std::size_t>(key_code);
-    if (down && !repeat) {
-        ++down_count_[at];
-        went_down_[at] = true;
-    } else if (!down && down_count_[at] > 0) {
-        --down_count_[at];
-    }
-    if (down) events_.push_back({WindowEvent::Kind::key_down, key_code});
+    if (down && !repeat) ++down_count_[at];
+    if (!down && down_count_[at] > 0) --down_count_[at];
+    // A key going down or repeating is a key-down for the game; a code goes
+    // up only when no key or controller holds it any longer.
+    if (down)
+        note_down(key_code);
+    else
+        note_releases();
     return true;
 }
 
-// A controller's presses count as the keyboard's.
+// A controller's presses count as the keyboard's; so do the buttons held
+// by a controller as it takes a player's place.
 void WebHost::take_pad_presses() {
     const KeyCodes pressed = pads_.poll();
-    for (std::size_t key_code = 0; key_code < pressed.size(); ++key_code) {
-        if (!pressed[key_code]) continue;
-        went_down_[key_code] = true;
-        events_.push_back({WindowEvent::Kind::key_down, static_cast<int>(key_code)});
+    for (std::size_t key_code = 1; key_code < pressed.size(); ++key_code) {
+        const int code = static_cast<int>(key_code);  // below 256: an int holds it
+        if (pressed[key_code] || (pads_.hold(code) && !code_down_[key_code])) note_down(code);
+    }
+    note_releases();
+}
+
+void WebHost::note_down(int key_code) {
+    code_down_[static_cast<std::size_t>(key_code)] = true;
+    events_.push_back({InputEvent::Kind::down, key_code});
+}
+
+void WebHost::note_releases() {
+    for (std::size_t key_code = 1; key_code < code_down_.size(); ++key_code) {
+        const int code = static_cast<int>(key_code);
+        if (code_down_[key_code] && down_count_[key_code] == 0 && !pads_.hold(code)) {
+            code_down_[key_code] = false;
+            events_.push_back({InputEvent::Kind::up, code});
+        }
     }
 }
 
 void WebHost::release_all_keys() {
     down_count_.fill(0);
+    note_releases();
 }
 
 void WebHost::play_wav(const std::string& path) {
@@ -179,10 +189,6 @@ void WebHost::play_wav(const std::string& path) {
 
 void WebHost::beep() {
     EM_ASM({ vuroHost.beep(); });
-}
-
-bool WebHost::load_bitmap(const std::string& path, Image& picture, std::string& error) {
-    return load_bmp_file(path, picture, error);
 }
 
 void WebHost::report_fatal(const std::string& message) {

@@ -29,12 +29,10 @@ public:
     void present() override;
     void set_screen_left(int left) override;
     std::uint32_t tick_count() override;
-    void pump_events(std::uint32_t block_ms) override;
-    std::optional<WindowEvent> next_event() override;
-    bool read_key(int key_code) override;
+    bool pump_events(std::uint32_t block_ms) override;
+    std::optional<InputEvent> next_event() override;
     void play_wav(const std::string& path) override;
     void beep() override;
-    bool load_bitmap(const std::string& path, Image& picture, std::string& error) override;
     void report_fatal(const std::string& message) override;
 
     // A physical key (KeyboardEvent.code) went down or up, `alt` held or
@@ -47,13 +45,15 @@ public:
 
 private:
     void take_pad_presses();
+    void note_down(int key_code);
+    void note_releases();
 
     const Image* screen_ = nullptr;
     Image client_;
     int screen_left_ = 8;
     std::array<std::uint8_t, 256> down_count_{};  // physical keys down, by key code
-    std::array<bool, 256> went_down_{};           // by key code, since its last reading
-    std::deque<WindowEvent> events_;
+    std::array<bool, 256> code_down_{};           // as the events told the game so far
+    std::deque<InputEvent> events_;
     WebPads pads_;
 };
 

@@ -8,7 +8,10 @@
 #include <emscripten.h>
 
 #include "game/game.h"
+#include "game/startup_failure.h"
+#include "platform/bitmap_file.h"
 #include "platform/game_font.h"
+#include "platform/session_loop.h"
 #include "platform/web_host.h"
 
 namespace {
@@ -26,10 +29,10 @@ int main() {
     vuro::WebHost host;
     try {
         const auto fonts = vuro::open_game_font();
-        vuro::Game game(host, *fonts, kDataFolder);
-        game.Form_Load();
-    } catch (const vuro::ProgramEnd& end) {
-        page_shows_end(end.why == vuro::ExitReason::close ? "close" : "quit");
+        vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file);
+        const vuro::ExitReason why = vuro::run_game(game, host);
+        if (why == vuro::ExitReason::failed) return 1;
+        page_shows_end(why == vuro::ExitReason::close ? "close" : "quit");
         return 0;
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);
@@ -38,6 +41,4 @@ int main() {
         host.report_fatal(std::string("Vurorudeva Rov!!: ") + error.what());
         return 1;
     }
-    page_shows_end("quit");
-    return 0;
 }

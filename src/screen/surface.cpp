@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "platform/host.h"
 #include "screen/font.h"
 
 namespace vuro {
@@ -164,8 +163,11 @@ Colour Surface::Point(int x, int y) const {
     return image_.contains(x, y) ? image_.at(x, y) : 0;
 }
 
-void Surface::Refresh() {
-    if (shown_on_) shown_on_->present();
+void Surface::restore(const SurfaceState& state) {
+    static_cast<DrawingSettings&>(*this) = state.settings;
+    image_ = state.image;
+    loaded_ = state.loaded;
+    image_.touch_all();
 }
 
 void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {

@@ -10,7 +10,6 @@
 namespace vuro {
 
 class Font;
-class Host;
 
 // The shapes of the Line operation.
 enum class LineShape { segment, box, box_fill };
@@ -18,7 +17,27 @@ enum class LineShape { segment, box, box_fill };
 // Block transfer operations: replace, or OR the source into the destination.
 enum class RasterOp { SRCCOPY, SRCPAINT };
 
-class Surface {
+// A surface's drawing settings, as the drawing operations read them.
+struct DrawingSettings {
+    int CurrentX = 0;
+    int CurrentY = 0;
+    Colour ForeColor = 0;
+    Colour FillColor = 0;
+    int FillStyle = 1;  // 0 solid, 1 transparent
+    int DrawMode = 13;  // 13 replace, 7 exclusive-or
+    int FontSize = 9;   // 9, 18 or 21 points
+    int FontBold = 0;   // -1 on, 0 off
+};
+
+// Everything of a surface that decides what its drawing does next: a
+// game's snapshot holds one for each surface.
+struct SurfaceState {
+    DrawingSettings settings;
+    Image image;
+    Image loaded;
+};
+
+class Surface : public DrawingSettings {
 public:
     explicit Surface(const Font& fonts);
 
@@ -28,8 +47,10 @@ public:
     // Takes `picture` as the loaded picture: the surface fits itself to it,
     // and Cls comes back to it from then on.
     void load_picture(const Image& picture);
-    // Makes Refresh show this surface's retained image in the host's window.
-    void show_on(Host& host) { shown_on_ = &host; }
+    // The settings and pictures as they are, and back again. A picture put
+    // back is touched all over: the window shows it whole.
+    SurfaceState saved() const { return {*this, image_, loaded_}; }
+    void restore(const SurfaceState& state);
 
     // Line with a start point: a segment to (x + w, y + h), or the box with
     // these corners (outline, or filled with c whatever the fill settings).
@@ -46,7 +67,10 @@ public:
     void Print(std::string_view text, bool end_line = true);
     void Cls();
     Colour Point(int x, int y) const;
-    void Refresh();
+    // Asks for the retained image to be shown at once; the game reports the
+    // refreshes of each of its steps to the host.
+    void Refresh() { ++refreshes_; }
+    std::int64_t refreshes() const { return refreshes_; }
 
     const Image& image() const { return image_; }
     // Direct access for msxcopy's pixel-by-pixel copies, which stand for
@@ -58,15 +82,6 @@ public:
     int width() const { return image_.width; }
     int height() const { return image_.height; }
 
-    int CurrentX = 0;
-    int CurrentY = 0;
-    Colour ForeColor = 0;
-    Colour FillColor = 0;
-    int FillStyle = 1;  // 0 solid, 1 transparent
-    int DrawMode = 13;  // 13 replace, 7 exclusive-or
-    int FontSize = 9;   // 9, 18 or 21 points
-    int FontBold = 0;   // -1 on, 0 off
-
 private:
     friend void BitBlt(Surface&, int, int, int, int, const Surface&, int, int, RasterOp);
 
@@ -76,10 +91,16 @@ private:
     void draw_segment(int x0, int y0, int x1, int y1, Colour c);
 
     const Font& fonts_;
-    Host* shown_on_ = nullptr;
     Image image_;
     Image loaded_;
+    std::int64_t refreshes_ = 0;  // what the surface asked of the window, not a state of its own
 };
+
+// A surface holds its font, its state (SurfaceState) and the count of its
+// refreshes, nothing else: a member added here must go into SurfaceState
+// too. Checked where pointers are 64 bits wide, which leaves no padding.
+static_assert(sizeof(void*) != 8 || sizeof(Surface) == sizeof(DrawingSettings) + sizeof(const Font*) +
+                                                           2 * sizeof(Image) + sizeof(std::int64_t));
 
 // Copies a w x h block from (sx, sy) of `src` to (dx, dy) of `dst`. The
 // block is taken whole before it is written, so overlapping copies within

@@ -1,0 +1,198 @@
+// The machine: a step runs the stages one after another until one needs
+// time (a wait not yet over, or a key loop's pump) or refreshes the screen. A wait checks the clock before it
+// pumps, so a wait whose time is already up pumps and handles nothing; after a pump the window's events come
+// first, one by one, and the wait checks again or the key loop goes on.
+#include <utility>
+
+#include "game/game.h"
+
+namespace vuro {
+
+namespace {
+
+// The key loops of the title and the pause wait for a key: nothing changes
+// until an event comes, so the window may sleep for it, briefly.
+constexpr std::uint32_t kKeyLoopPumpMs = 10;
+
+}  // namespace
+
+const GameStep& Game::advance(std::uint32_t tick, InputSource& input) {
+    // A fresh report, keeping the cue list's room from step to step.
+    std::vector<Cue> cues = std::move(step_.cues);
+    cues.clear();
+    step_ = GameStep{};
+    step_.cues = std::move(cues);
+    now_tick_ = tick;
+    const std::int64_t refreshes_before = PicScreen.refreshes();
+    if (where_.after_pump) {
+        where_.after_pump = false;
+        take_window_events(input);
+    }
+    while (!ended()) {
+        if (where_.waiting) {
+            // The counter wraps around: the difference is taken on 32 bits.
+            const auto elapsed =
+                static_cast<std::int32_t>(now_tick_ - static_cast<std::uint32_t>(where_.wait_base));
+            if (elapsed < where_.wait_ms) {
+                step_.needs_time = true;
+                step_.block_ms = static_cast<std::uint32_t>(where_.wait_ms - elapsed);
+                break;
+            }
+            where_.waiting = false;
+        }
+        if (where_.stage == break_stage_ && !std::exchange(at_break_, true)) {
+            step_.at_break = true;
+            break;
+        }
+        at_break_ = false;
+        const std::int64_t refreshes = PicScreen.refreshes();
+        const Next next = run_stage();
+        if (next == Next::pump) {
+            step_.needs_time = true;
+            step_.block_ms = kKeyLoopPumpMs;
+            break;
+        }
+        // A refresh shows the screen at once: the host shows it before the
+        // game goes on, and the game reads the clock afresh after it.
+        if (PicScreen.refreshes() != refreshes) break;
+    }
+    where_.after_pump = step_.needs_time;
+    step_.refreshes = static_cast<int>(PicScreen.refreshes() - refreshes_before);
+    step_.screen_left = where_.screen_left;
+    if (ended()) step_.end = where_.exit;
+    return step_;
+}
+
+void Game::go_to(Stage stage, std::int16_t counter) {
+    where_.stage = stage;
+    where_.counter = counter;
+    where_.waiting = false;
+    where_.after_pump = false;
+    at_break_ = false;
+}
+
+// The events taken so far happen one by one; the farewell begins at once,
+// and the events after it wait for its first pump.
+void Game::take_window_events(InputSource& input) {
+    while (const std::optional<InputEvent> event = input.next_event()) {
+        switch (event->kind) {
+            case InputEvent::Kind::down:
+                keys.down(event->key_code);
+                Form_KeyDown(event->key_code);
+                break;
+            case InputEvent::Kind::tap:
+                keys.tap(event->key_code);
+                Form_KeyDown(event->key_code);
+                break;
+            case InputEvent::Kind::up:
+                keys.up(event->key_code);
+                break;
+            case InputEvent::Kind::close:
+                Form_QueryUnload();
+                break;
+            case InputEvent::Kind::end:
+                finish(ExitReason::script_end);
+                break;
+        }
+        if (ended() || where_.stage == Stage::farewell) return;
+    }
+}
+
+void Game::wait_then(std::int32_t Bt, std::int32_t Wt, Stage next, std::int16_t counter) {
+    where_.wait_base = Bt;
+    where_.wait_ms = Wt;
+    where_.waiting = true;
+    where_.stage = next;
+    where_.counter = counter;
+    at_break_ = false;
+}
+
+void Game::finish(ExitReason why) {
+    where_.stage = Stage::ended;
+    where_.waiting = false;
+    where_.exit = why;
+}
+
+Game::Next Game::run_stage() {
+    switch (where_.stage) {
+        case Stage::starting:
+            start_up();
+            break;
+        case Stage::enlarging_columns:
+            enlarge_column();
+            break;
+        case Stage::enlarging_rows:
+            enlarge_row();
+            break;
+        case Stage::title:
+            title();
+            break;
+        case Stage::title_stretch:
+            stretch_title();
+            break;
+        case Stage::title_menu:
+            title_menu();
+            break;
+        case Stage::match_pass:
+            match_pass();
+            break;
+        case Stage::space_press:
+            return space_press();
+        case Stage::opponent_chosen:
+            where_.stage = Stage::space_press;
+            return Next::pump;
+        case Stage::match_continue:
+            match_continue();
+            break;
+        case Stage::round_intro:
+            game_start();
+            break;
+        case Stage::walk_in:
+            walk_in();
+            break;
+        case Stage::lift_field:
+            lift_field();
+            break;
+        case Stage::frame:
+            frame();
+            break;
+        case Stage::frame_end:
+            frame_end();
+            break;
+        case Stage::pause_release:
+            return pause_release(Stage::pause_wait);
+        case Stage::pause_wait:
+            return pause_wait();
+        case Stage::pause_release_again:
+            return pause_release(Stage::frame);
+        case Stage::round_over:
+            round_over();
+            break;
+        case Stage::falling:
+            fall_into_drop();
+            break;
+        case Stage::result:
+            result_panel();
+            break;
+        case Stage::match_next:
+            match_next();
+            break;
+        case Stage::farewell:
+            quit_sequence();
+            break;
+        case Stage::farewell_line:
+            reveal_farewell_row();
+            break;
+        case Stage::credit_line:
+            reveal_credit_columns();
+            break;
+        case Stage::farewell_end:
+            finish(ExitReason::quit);
+            break;
+        case Stage::ended:
+            break;
+    }
+    return Next::go;
+}
+
+}  // namespace vuro
