@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include "net/connect.h"
 #include "platform/key_names.h"
+#include "platform/script.h"
+#include "platform/session_recorder.h"
 #include "platform/settings_file.h"
 #include "test_support.h"
 
@@ -249,6 +252,27 @@ TEST(SettingsPathTest, OnlineSessionsAreKeptInTheDataFolderHostAndGuestApart) {
     ASSERT_TRUE(in_data);
     EXPECT_EQ(fs::path(*in_data).parent_path(), fs::path(data.path) / "vurorudeva/sessions");
     EXPECT_EQ(net::session_keeping_path("data", nullptr, net::Side::host), std::nullopt);
+}
+
+// Sessions kept in one second, as two games of one side on one machine
+// keep them, each get a file of their own: the recording of one does not
+// write over the other's.
+TEST(SettingsPathTest, SessionsKeptInOneSecondGetFilesOfTheirOwn) {
+    const test::TempFolder home;
+    std::map<std::string, std::string> end_line_of;  // each kept file's last line
+    for (const std::int64_t end_ms : {1000, 2000, 3000}) {
+        const std::optional<std::string> path =
+            net::session_keeping_path(nullptr, home.path.c_str(), net::Side::guest);
+        ASSERT_TRUE(path);
+        std::string error;
+        const std::unique_ptr<SessionRecorder> recorder = SessionRecorder::open(*path, error);
+        ASSERT_TRUE(recorder) << error;
+        recorder->finish(end_ms);
+        end_line_of[*path] = script_line({end_ms, ScriptVerb::end, 0, {}}) + "\n";
+    }
+    EXPECT_EQ(end_line_of.size(), 3u) << "three files";
+    for (const auto& [path, end_line] : end_line_of)
+        EXPECT_TRUE(file_text(path).ends_with(end_line)) << path << " holds:\n" << file_text(path);
 }
 
 struct SettingsFileTest : ::testing::Test {
