@@ -81,7 +81,7 @@ TEST(SettingsTest, EachBadLineIsToldOnceAndTheRestApplies) {
         ASSERT_EQ(read.problems.size(), 1u);
         EXPECT_EQ(read.problems[0].line, c.problem_line);
         EXPECT_NE(read.problems[0].message.find(c.told), std::string::npos) << read.problems[0].message;
-        EXPECT_TRUE(same_settings(read.settings, expected)) << settings_text(read.settings);
+        EXPECT_EQ(settings_text(read.settings), settings_text(expected));
     }
 }
 
@@ -172,7 +172,7 @@ TEST(SettingsTest, TheWrittenFileReadsBackTheSameAndExplainsEverySetting) {
         SCOPED_TRACE(text);
         const ReadSettings read = parse_settings(text);
         EXPECT_TRUE(read.problems.empty()) << read.problems[0].message;
-        EXPECT_TRUE(same_settings(read.settings, settings));
+        EXPECT_EQ(settings_text(read.settings), text) << "read back, the settings write the same file";
         for (const KeyAction& key_action : key_actions())
             EXPECT_NE(text.find("\n" + std::string(key_action.name) + " = "), std::string::npos);
     }
@@ -321,7 +321,7 @@ TEST_F(SettingsFileTest, BadLinesAreToldWithTheFileAndLine) {
 
 TEST_F(SettingsFileTest, AnUnreadableFileIsToldInOneLineAndGivesTheDefaults) {
     fs::create_directories(path);  // a folder where the file should be
-    EXPECT_TRUE(same_settings(saved_settings().settings(), Settings{}));
+    EXPECT_EQ(settings_text(saved_settings().settings()), settings_text(Settings{}));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("cannot read " + path), std::string::npos) << told[0];
 }
