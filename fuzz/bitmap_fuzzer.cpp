@@ -14,12 +14,12 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "input_file.h"
+#include "loaded_picture.h"
 #include "platform/bitmap_file.h"
 #include "wild_values.h"
 
 namespace {
 
-using vuro::fuzz::require;
 using vuro::fuzz::WildValues;
 
 constexpr std::array<std::uint32_t, 7> kHeaderSizes = {12, 16, 40, 52, 56, 108, 124};
@@ -62,15 +62,6 @@ std::vector<std::uint8_t> built_file(FuzzedDataProvider& input) {
     return file;
 }
 
-void check_loaded(const vuro::Image& picture) {
-    require(picture.width > 0 && picture.height > 0, "a loaded picture has pixels");
-    require(static_cast<std::int64_t>(picture.width) * picture.height <= 1024 * 1024,
-            "a loaded picture is of a reasonable size");
-    require(picture.pixels.size() == static_cast<std::size_t>(picture.width) * picture.height,
-            "every pixel is there");
-    for (vuro::Colour pixel : picture.pixels) require(pixel <= 0xFFFFFFu, "pixels are 24-bit colours");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,12 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     vuro::Image picture(3, 2);  // a picture already there, to be left alone on failure
     std::string error;
-    if (vuro::load_bmp_file(file.holding(bytes.data(), bytes.size()), picture, error)) {
-        check_loaded(picture);
-    } else {
-        require(!error.empty(), "a failure says why");
-        require(picture.width == 3 && picture.height == 2 && picture.pixels.size() == 6,
-                "a failure leaves the picture alone");
-    }
+    if (vuro::load_bmp_file(file.holding(bytes.data(), bytes.size()), picture, error))
+        vuro::fuzz::check_loaded(picture);
+    else
+        vuro::fuzz::check_refused(picture, error);
     return 0;
 }

@@ -19,17 +19,6 @@ namespace {
 
 using namespace test;
 
-struct SdlAudioTest : SdlHostFixture {};
-
-TEST_F(SdlAudioTest, MissingOrBrokenSoundsAndBeepsDoNotStopTheGame) {
-    test::TempFolder folder;
-    std::ofstream(folder.file("broken.wav")) << "RIFF, but not really";
-    host.play_wav(folder.file("missing.wav"));
-    host.play_wav(folder.file("broken.wav"));
-    host.beep();
-    host.play_wav(folder.file("missing.wav"));
-}
-
 // A mono 8-bit WAV file of `count` samples, all of `value` (128 is silence).
 void write_wav(const std::string& path, int rate, int count, std::uint8_t value) {
     std::ofstream file(path, std::ios::binary);
@@ -49,6 +38,38 @@ void write_wav(const std::string& path, int rate, int count, std::uint8_t value)
     file << "data";
     put(count, 4);
     file << std::string(count, static_cast<char>(value));
+}
+
+// A file that cannot be played, missing or broken, sounds the alert in its
+// place, the first time and every time after; a good one its own sound. A
+// beep between sounds beside them and leaves the WAV voice alone.
+TEST(SoundTest, AFileThatCannotBePlayedSoundsTheAlertInstead) {
+    test::TempFolder folder;
+    std::ofstream(folder.file("broken.wav")) << "RIFF, but not really";
+    write_wav(folder.file("steady.wav"), 11025, 1102, 192);
+    Samples steady;
+    std::string error;
+    ASSERT_TRUE(load_wav(folder.file("steady.wav"), kSampleRate, steady, error)) << error;
+    const Samples alert = alert_chime(kSampleRate);
+    const struct {
+        const char* name;
+        const Samples& sound;
+    } plays[] = {{"missing.wav", alert},
+                 {"broken.wav", alert},
+                 {"steady.wav", steady},
+                 {"missing.wav", alert},
+                 {"broken.wav", alert}};
+    set_drivers("dummy", "dummy");
+    {
+        SdlAudio audio;
+        for (const auto& play : plays) {
+            audio.play_wav(folder.file(play.name));
+            audio.beep();
+            ASSERT_NE(audio.wav_sound(), nullptr) << play.name;
+            EXPECT_EQ(*audio.wav_sound(), play.sound) << play.name;
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST(SoundTest, AWavIsConvertedToTheDevicesRateAndFormat) {

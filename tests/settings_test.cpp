@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include "net/connect.h"
 #include "platform/key_names.h"
+#include "platform/script.h"
+#include "platform/session_recorder.h"
 #include "platform/settings_file.h"
 #include "test_support.h"
 
@@ -78,7 +81,7 @@ TEST(SettingsTest, EachBadLineIsToldOnceAndTheRestApplies) {
         ASSERT_EQ(read.problems.size(), 1u);
         EXPECT_EQ(read.problems[0].line, c.problem_line);
         EXPECT_NE(read.problems[0].message.find(c.told), std::string::npos) << read.problems[0].message;
-        EXPECT_TRUE(same_settings(read.settings, expected)) << settings_text(read.settings);
+        EXPECT_EQ(settings_text(read.settings), settings_text(expected));
     }
 }
 
@@ -169,7 +172,7 @@ TEST(SettingsTest, TheWrittenFileReadsBackTheSameAndExplainsEverySetting) {
         SCOPED_TRACE(text);
         const ReadSettings read = parse_settings(text);
         EXPECT_TRUE(read.problems.empty()) << read.problems[0].message;
-        EXPECT_TRUE(same_settings(read.settings, settings));
+        EXPECT_EQ(settings_text(read.settings), text) << "read back, the settings write the same file";
         for (const KeyAction& key_action : key_actions())
             EXPECT_NE(text.find("\n" + std::string(key_action.name) + " = "), std::string::npos);
     }
@@ -251,6 +254,27 @@ TEST(SettingsPathTest, OnlineSessionsAreKeptInTheDataFolderHostAndGuestApart) {
     EXPECT_EQ(net::session_keeping_path("data", nullptr, net::Side::host), std::nullopt);
 }
 
+// Sessions kept in one second, as two games of one side on one machine
+// keep them, each get a file of their own: the recording of one does not
+// write over the other's.
+TEST(SettingsPathTest, SessionsKeptInOneSecondGetFilesOfTheirOwn) {
+    const test::TempFolder home;
+    std::map<std::string, std::string> end_line_of;  // each kept file's last line
+    for (const std::int64_t end_ms : {1000, 2000, 3000}) {
+        const std::optional<std::string> path =
+            net::session_keeping_path(nullptr, home.path.c_str(), net::Side::guest);
+        ASSERT_TRUE(path);
+        std::string error;
+        const std::unique_ptr<SessionRecorder> recorder = SessionRecorder::open(*path, error);
+        ASSERT_TRUE(recorder) << error;
+        recorder->finish(end_ms);
+        end_line_of[*path] = script_line({end_ms, ScriptVerb::end, 0, {}}) + "\n";
+    }
+    EXPECT_EQ(end_line_of.size(), 3u) << "three files";
+    for (const auto& [path, end_line] : end_line_of)
+        EXPECT_TRUE(file_text(path).ends_with(end_line)) << path << " holds:\n" << file_text(path);
+}
+
 struct SettingsFileTest : ::testing::Test {
     SavedSettings saved_settings() {
         return SavedSettings(path, [this](const std::string& line) { told.push_back(line); });
@@ -297,7 +321,7 @@ TEST_F(SettingsFileTest, BadLinesAreToldWithTheFileAndLine) {
 
 TEST_F(SettingsFileTest, AnUnreadableFileIsToldInOneLineAndGivesTheDefaults) {
     fs::create_directories(path);  // a folder where the file should be
-    EXPECT_TRUE(same_settings(saved_settings().settings(), Settings{}));
+    EXPECT_EQ(settings_text(saved_settings().settings()), settings_text(Settings{}));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("cannot read " + path), std::string::npos) << told[0];
 }

@@ -1,9 +1,11 @@
 #include "net/lockstep.h"
 
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "devices/key_codes.h"
+#include "net/messages.h"
 
 namespace vuro::net {
 
@@ -11,6 +13,11 @@ namespace {
 
 // A keyboard makes a few events in a millisecond: more is no player's doing.
 constexpr int kMaxLocalEventsPerMs = 32;
+// send_inputs ends a message before the first millisecond it cannot hold
+// whole; were a millisecond's events more than a message takes, it would
+// send empty messages for ever.
+static_assert(static_cast<std::size_t>(kMaxLocalEventsPerMs) <= kMaxEventsPerMessage,
+              "every event of one millisecond fits in one inputs message");
 // A friend's frontier is at most its own clock plus its delay, and its
 // clock never more than our frontier ahead of ours: twice the longest delay.
 constexpr std::int64_t kMaxFriendLeadMs = 2 * kMaxInputDelayMs;

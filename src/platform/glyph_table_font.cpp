@@ -5,11 +5,6 @@
 
 namespace vuro {
 
-std::size_t glyph_table_bytes(char32_t ch, int points) {
-    const auto pixels = static_cast<std::size_t>(cell_width(ch, points)) * cell_height(points);
-    return (pixels + 7) / 8;
-}
-
 GlyphTableFont::GlyphTableFont(std::span<const GlyphTableEntry> entries, const std::uint8_t* bits)
     : entries_(entries), bits_(bits) {}
 

@@ -22,9 +22,6 @@ struct GlyphTableEntry {
     std::uint32_t offset;
 };
 
-// The bytes one glyph takes in the table's bits.
-std::size_t glyph_table_bytes(char32_t ch, int points);
-
 class GlyphTableFont : public Font {
 public:
     // `entries` sorted by character, then size, then boldness.

@@ -49,16 +49,24 @@ bool read_whole_file(const std::string& path, Bytes& bytes, std::string& error) 
     return !in.bad();
 }
 
+// Whether the file's bytes reach `end`. A header's sizes and offsets go up
+// to 2^32 - 1, so the places they add up to are counted in 64 bits: in the
+// browser's 32-bit size_t a damaged one would wrap round to a small place
+// within the file and let the reader past its end.
+bool holds(const Bytes& file, std::uint64_t end) {
+    return end <= file.size();
+}
+
 // The header's facts about the pixels.
 struct BmpLayout {
     std::int64_t width = 0;
     std::int64_t height = 0;  // negative for rows top down
     int bits = 0;
     std::uint32_t compression = kUncompressed;
-    std::size_t palette_at = 0;
-    std::size_t palette_entry = 4;
-    std::size_t palette_count = 0;
-    std::size_t pixels_at = 0;
+    std::uint64_t palette_at = 0;
+    std::uint64_t palette_entry = 4;
+    std::uint64_t palette_count = 0;
+    std::uint64_t pixels_at = 0;
 };
 
 bool read_layout(const Bytes& file, BmpLayout& bmp, std::string& error) {
@@ -68,7 +76,8 @@ bool read_layout(const Bytes& file, BmpLayout& bmp, std::string& error) {
     }
     const std::uint32_t header_size = little_endian(file, kFileHeaderSize, 4);
     const bool core = header_size == kCoreHeaderSize;
-    if ((!core && header_size < 40) || file.size() < kFileHeaderSize + header_size) {
+    const std::uint64_t header_end = kFileHeaderSize + std::uint64_t{header_size};
+    if ((!core && header_size < 40) || !holds(file, header_end)) {
         error = "the BMP header is cut short or damaged";
         return false;
     }
@@ -84,8 +93,8 @@ bool read_layout(const Bytes& file, BmpLayout& bmp, std::string& error) {
         bmp.compression = little_endian(file, 30, 4);
         bmp.palette_count = little_endian(file, 46, 4);
     }
-    bmp.palette_at = kFileHeaderSize + header_size;
-    if (bmp.bits <= 8 && bmp.palette_count == 0) bmp.palette_count = std::size_t{1} << bmp.bits;
+    bmp.palette_at = header_end;
+    if (bmp.bits <= 8 && bmp.palette_count == 0) bmp.palette_count = std::uint64_t{1} << bmp.bits;
     bmp.pixels_at = little_endian(file, 10, 4);
     if (bmp.width <= 0 || bmp.height == 0 || std::abs(bmp.width * bmp.height) > kMostPixels) {
         error = "the picture's size is damaged";
@@ -100,9 +109,10 @@ bool read_layout(const Bytes& file, BmpLayout& bmp, std::string& error) {
 }
 
 Colour palette_colour(const Bytes& file, const BmpLayout& bmp, std::uint32_t index) {
-    const std::size_t at = bmp.palette_at + index * bmp.palette_entry;
-    if (index >= bmp.palette_count || at + 3 > file.size()) return 0;
-    return rgb(file[at + 2], file[at + 1], file[at]);
+    const std::uint64_t at = bmp.palette_at + index * bmp.palette_entry;
+    if (index >= bmp.palette_count || !holds(file, at + 3)) return 0;
+    const auto entry = static_cast<std::size_t>(at);
+    return rgb(file[entry + 2], file[entry + 1], file[entry]);
 }
 
 Colour pixel_of(const Bytes& file, const BmpLayout& bmp, std::size_t row_at, std::int64_t x) {
@@ -120,15 +130,16 @@ bool load_bmp_file(const std::string& path, Image& picture, std::string& error) 
     BmpLayout bmp;
     if (!read_whole_file(path, file, error) || !read_layout(file, bmp, error)) return false;
     const std::int64_t rows = std::abs(bmp.height);
-    const std::size_t stride = static_cast<std::size_t>((bmp.width * bmp.bits + 31) / 32 * 4);
-    if (bmp.pixels_at + stride * static_cast<std::size_t>(rows) > file.size()) {
+    const auto stride = static_cast<std::uint64_t>((bmp.width * bmp.bits + 31) / 32 * 4);
+    if (!holds(file, bmp.pixels_at + stride * static_cast<std::uint64_t>(rows))) {
         error = "the file is cut short";
         return false;
     }
     Image result(static_cast<int>(bmp.width), static_cast<int>(rows));
     for (std::int64_t y = 0; y < rows; ++y) {
         const std::int64_t stored_row = bmp.height < 0 ? y : rows - 1 - y;
-        const std::size_t row_at = bmp.pixels_at + stride * static_cast<std::size_t>(stored_row);
+        const auto row_at =
+            static_cast<std::size_t>(bmp.pixels_at + stride * static_cast<std::uint64_t>(stored_row));
         for (std::int64_t x = 0; x < bmp.width; ++x)
             result.at(static_cast<int>(x), static_cast<int>(y)) = pixel_of(file, bmp, row_at, x);
     }

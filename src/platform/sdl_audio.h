@@ -33,6 +33,8 @@ class VoiceMixer {
 public:
     void start_wav(const Samples& sound) { wav_ = Voice{&sound}; }
     void start_beep(const Samples& sound) { beep_ = Voice{&sound}; }
+    // The sound the WAV voice was last started on, or none.
+    const Samples* wav_sound() const { return wav_.sound; }
     // Fills `out` with the sum of both voices, clipped.
     void mix(std::span<std::int16_t> out);
 
@@ -57,6 +59,10 @@ public:
 
     void play_wav(const std::string& path);
     void beep();
+    // The sound the last play_wav started: the alert for a file that cannot
+    // be played. None before the first, and none at all without a device.
+    // The game's thread alone starts sounds: there it needs no lock.
+    const Samples* wav_sound() const { return mixer_.wav_sound(); }
 
 private:
     static void SDLCALL fill_buffer(void* self, Uint8* stream, int length);

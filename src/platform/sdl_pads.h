@@ -23,10 +23,6 @@ struct PadState {
 
 class GamePads {
 public:
-    // The range of SDL event types a controller sends.
-    static constexpr Uint32 kFirstEvent = SDL_CONTROLLERAXISMOTION;
-    static constexpr Uint32 kLastEvent = SDL_CONTROLLERDEVICEREMOVED;
-
     GamePads() = default;
     ~GamePads();
     GamePads(const GamePads&) = delete;

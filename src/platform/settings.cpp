@@ -244,11 +244,6 @@ std::string key_list_text(const std::vector<SDL_Scancode>& keys) {
 
 }  // namespace
 
-bool same_settings(const Settings& a, const Settings& b) {
-    return a.full_screen == b.full_screen && name_of_scale(a.scale) == name_of_scale(b.scale) &&
-           a.keys == b.keys;
-}
-
 ReadSettings parse_settings(std::string_view text) {
     return Parser().read(text);
 }

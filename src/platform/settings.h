@@ -24,8 +24,6 @@ struct Settings {
     KeyBindings keys = default_key_bindings();
 };
 
-bool same_settings(const Settings& a, const Settings& b);
-
 struct SettingsProblem {
     int line;             // from 1
     std::string message;  // what is wrong and what the game does instead
