@@ -223,7 +223,7 @@ TEST(NetLink, ByeTellsTheFriendWhy) {
         std::thread closing([&] { hosting.link.close(reason); });
         const std::optional<LinkEnd> end = end_within(guest, std::chrono::seconds(2));
         closing.join();
-        EXPECT_EQ(end, (LinkEnd{LinkEnd::Why::bye, reason})) << bye_reason_name(reason);
+        EXPECT_EQ(end, (LinkEnd{LinkEnd::Why::bye, reason})) << static_cast<int>(reason);
     }
 }
 

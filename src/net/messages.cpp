@@ -209,18 +209,4 @@ std::optional<Message> decode_message(std::span<const std::uint8_t> packet) {
     return Message{sequence, std::move(*body)};
 }
 
-const char* bye_reason_name(ByeReason reason) {
-    switch (reason) {
-        case ByeReason::quit:
-            return "quit";
-        case ByeReason::closed:
-            return "closed";
-        case ByeReason::desync:
-            return "desync";
-        case ByeReason::ended:
-            return "ended";
-    }
-    return "?";
-}
-
 }  // namespace vuro::net

@@ -117,7 +117,4 @@ std::vector<std::uint8_t> encode_message(const Message& message);
 // well-formed message.
 std::optional<Message> decode_message(std::span<const std::uint8_t> packet);
 
-// A name for what the friend said, for messages to the player and logs.
-const char* bye_reason_name(ByeReason reason);
-
 }  // namespace vuro::net
