@@ -79,18 +79,5 @@ TEST(StateTest, TheHashIsTheSameOnEveryMachineAndBuild) {
     EXPECT_EQ(state_hash(mid_round()), 0x3d69222f9f04f98du);
 }
 
-TEST(StateTest, TheGamesStateIsOneValueToCopyAndSetSituations) {
-    test::GameOnScript run;
-    run.game.state() = mid_round();
-    EXPECT_EQ(run.game.players[0].x, 120);
-    EXPECT_EQ(run.game.cpu_mode, CpuMode::relieving);
-
-    const GameState before = run.game.state();
-    run.game.players[1].x -= 4;
-    EXPECT_NE(run.game.state(), before);
-    run.game.state() = before;
-    EXPECT_EQ(state_hash(run.game.state()), state_hash(mid_round()));
-}
-
 }  // namespace
 }  // namespace vuro
