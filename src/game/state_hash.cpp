@@ -1,8 +1,8 @@
 // The state's hash: 64-bit FNV-1a over every field, each written as its
 // bytes from the lowest up, so neither padding nor the machine's byte order
 // can change it.
-#include <bit>
 #include <concepts>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -36,7 +36,12 @@ public:
     template <typename Enum>
     requires std::is_enum_v<Enum>
     void add(Enum value) { add(static_cast<std::underlying_type_t<Enum>>(value)); }
-    void add(float value) { add(std::bit_cast<std::uint32_t>(value)); }
+    void add(float value) {
+        std::uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof value);
+        std::memcpy(&bits, &value, sizeof bits);
+        add(bits);
+    }
     // A picture by its size and pixels; which of them the window has yet
     // to take is the window's business.
     void add(const Image& image) { add(image.width), add(image.height), add(image.pixels); }
@@ -44,7 +49,7 @@ public:
     template <typename Struct>
     requires std::is_class_v<Struct>
     void add(const Struct& value) {
-        fields::for_each(value, [this](const auto& field) { add(field); });
+        fields::for_each(value, [&](const auto& field) { add(field); });
     }
     std::uint64_t value() const { return hash_; }
 
