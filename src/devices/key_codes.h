@@ -12,6 +12,7 @@ enum class KeyCode : int {
     none = 0,
     escape = 27,
     space = 32,
+    home = 36,  // the remote control's key for a recording watched; the game never reads it
     left = 37,
     up = 38,
     right = 39,

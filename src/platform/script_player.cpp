@@ -27,21 +27,21 @@ std::optional<InputEvent> input_event(const ScriptEvent& event) {
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> script) {
-    for (ScriptEvent& event : script) pending_.push_back({std::move(event), 0});
+    for (ScriptEvent& event : script) events_.push_back({std::move(event), 0});
 }
 
 void ScriptPlayer::add(ScriptEvent event, int rank) {
     // Not std::ranges: the browser edition's library has no ranges algorithms.
-    const auto later = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& waiting) {
+    const auto first_pending = events_.begin() + static_cast<std::ptrdiff_t>(next_);
+    const auto later = std::find_if(first_pending, events_.end(), [&](const Pending& waiting) {
         return waiting.event.ms > event.ms || (waiting.event.ms == event.ms && waiting.rank > rank);
     });
-    pending_.insert(later, {std::move(event), rank});
+    events_.insert(later, {std::move(event), rank});
 }
 
 std::optional<InputEvent> ScriptPlayer::next_event(std::int64_t now) {
-    while (!pending_.empty() && pending_.front().event.ms <= now) {
-        const ScriptEvent event = std::move(pending_.front().event);
-        pending_.pop_front();
+    while (next_ < events_.size() && events_[next_].event.ms <= now) {
+        const ScriptEvent event = events_[next_++].event;  // a copy: the listener may add events
         if (listener_) listener_(event);
         if (const std::optional<InputEvent> for_game = input_event(event)) return for_game;
     }

@@ -6,8 +6,8 @@
 // has reached its millisecond and the game asks for its next event.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,7 +34,12 @@ public:
     // happens for the listener alone.
     std::optional<InputEvent> next_event(std::int64_t now);
 
-    bool has_pending_events() const { return !pending_.empty(); }
+    bool has_pending_events() const { return next_ < events_.size(); }
+
+    // How many events have happened; seek goes back (or on) to such a
+    // moment, the events after it still to come (a recording watched).
+    std::size_t position() const { return next_; }
+    void seek(std::size_t position) { next_ = std::min(position, events_.size()); }
 
 private:
     struct Pending {
@@ -42,7 +47,8 @@ private:
         int rank = 0;
     };
 
-    std::deque<Pending> pending_;
+    std::vector<Pending> events_;  // those that happened, then those to come
+    std::size_t next_ = 0;         // the first to come
     std::function<void(const ScriptEvent&)> listener_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/playback.h"
 #include "platform/script.h"
 #include "platform/script_player.h"
 #include "platform/session.h"
@@ -23,7 +24,7 @@ struct ShotFailure {
     std::string message;
 };
 
-class ScriptedHost : public Host {
+class ScriptedHost : public Host, public PlaybackHost {
 public:
     explicit ScriptedHost(std::vector<ScriptEvent> script = {}, std::uint32_t start_tick = 0);
 
@@ -39,6 +40,17 @@ public:
     void play_wav(const std::string&) override {}
     void beep() override {}
     void report_fatal(const std::string& message) override;
+
+    // A recording played back: no real time to keep, and no remote control
+    // but the test's own calls.
+    Position position() const override { return {clock_.elapsed_ms(), keys_.position()}; }
+    void seek(Position position) override {
+        clock_.set_elapsed_ms(position.ms);
+        keys_.seek(position.next_event);
+    }
+    void set_fast(bool) override {}
+    bool idle(std::uint32_t) override { return true; }
+    std::optional<RemoteCommand> take_command() override { return std::nullopt; }
 
     // Plays online: `session` decides when the clock may move on and adds
     // the friend's events; the script's own events are this side's keys,

@@ -39,7 +39,7 @@ void SdlClock::wait_for(std::int64_t ms) {
     const auto sdl_wait = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now() - kEarly);
     // Clamped to what SDL's wait takes, so the cast keeps the value.
     const auto sdl_wait_ms = std::clamp<std::int64_t>(sdl_wait.count(), 0, std::numeric_limits<int>::max());
-    if (event_came_within(static_cast<int>(sdl_wait_ms))) return;
+    if (sleep_until_event(static_cast<int>(sdl_wait_ms))) return;
     std::this_thread::sleep_until(deadline);
 }
 
@@ -50,7 +50,7 @@ void SdlClock::wait_for(std::int64_t ms) {
 // connection's requests, so when the event was the close request the server
 // may destroy the window first and fail the message, and Xlib ends the
 // program with status 1 as SDL_Quit closes the second connection.
-bool SdlClock::event_came_within(int timeout_ms) {
+bool SdlClock::sleep_until_event(int timeout_ms) {
     if (x_connection_ < 0) return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1;
     // Takes in what the X library has read already, which the socket no
     // longer shows.

@@ -32,12 +32,21 @@ public:
     // True while the game clock catches up after a sleep, short of the
     // moment it slept until.
     bool catching_up(std::int64_t ms) const { return ms < slept_until_; }
+    // The game clock starts again at the next millisecond asked for, as
+    // after a jump in a recording watched or a fast run to a moment of it.
+    void restart() {
+        game_started_ = false;
+        slept_until_ = 0;
+    }
+
+    // Sleeps until an event comes, for up to `timeout_ms`; true when one
+    // (or a signal) ended the sleep.
+    bool sleep_until_event(int timeout_ms);
 
 private:
     using Clock = std::chrono::steady_clock;
 
     Clock::time_point due_time(std::int64_t ms) const { return game_start_ + std::chrono::milliseconds(ms); }
-    bool event_came_within(int timeout_ms);
 
     const Clock::time_point start_ = Clock::now();
     Clock::time_point game_start_{};

@@ -72,7 +72,7 @@ bool SdlHost::pump_events(std::uint32_t block_ms) {
     window_.present_if_changed();
     const std::int64_t next = game_clock_.elapsed_ms() + 1;
     for (;;) {
-        const bool due = clock_.due(next);
+        const bool due = fast_ || clock_.due(next);
         const SessionStep step = session_->step_to(next, keys_, due);
         if (step == SessionStep::end) {
             // As a replay's `end` at that millisecond does.
@@ -87,8 +87,29 @@ bool SdlHost::pump_events(std::uint32_t block_ms) {
         if ((!clock_.due(next) || step == SessionStep::wait) && !take_news(next)) return false;
     }
     game_clock_.advance();
-    if (!clock_.catching_up(next) || !clock_.due(next + 1)) return take_news(next);
+    if (fast_ || !clock_.catching_up(next) || !clock_.due(next + 1)) return take_news(next);
     return true;
+}
+
+void SdlHost::seek(Position position) {
+    game_clock_.set_elapsed_ms(position.ms);
+    keys_.seek(position.next_event);
+    clock_.restart();
+}
+
+// Fast, the game clock runs ahead of real time; after it, real time takes
+// up from where the game clock is.
+void SdlHost::set_fast(bool fast) {
+    fast_ = fast;
+    clock_.restart();
+}
+
+bool SdlHost::idle(std::uint32_t ms) {
+    window_.present_if_changed();
+    clock_.sleep_until_event(static_cast<int>(ms));
+    const bool going_on = take_news(game_clock_.elapsed_ms());
+    clock_.restart();
+    return going_on;
 }
 
 // SDL's queue is emptied at once: the window's own events are handled, and

@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include "platform/host.h"
+#include "platform/playback.h"
 #include "platform/script_player.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_clock.h"
@@ -28,7 +29,7 @@
 
 namespace vuro {
 
-class SdlHost : public Host {
+class SdlHost : public Host, public PlaybackHost {
 public:
     // Starts SDL; throws StartupFailure when there is no display. The icon
     // comes from `data_folder`; the window shows as `display` says, and
@@ -43,6 +44,12 @@ public:
     // Where this machine's key events go (the session must outlive the
     // host's use of it); by default they happen at once.
     void set_session(Session& session) { session_ = &session; }
+    // Plays a recording (the script given) with this machine's keys as its
+    // remote control.
+    void watch(WatchSession& session) {
+        session_ = &session;
+        input_.hear_remote_control();
+    }
     // Told of every event of the session as it happens (a recording).
     void on_happening(std::function<void(const ScriptEvent&)> listener) {
         keys_.on_happening(std::move(listener));
@@ -60,6 +67,12 @@ public:
     void play_wav(const std::string& path) override { audio_.play_wav(path); }
     void beep() override { audio_.beep(); }
     void report_fatal(const std::string& message) override;
+
+    Position position() const override { return {game_clock_.elapsed_ms(), keys_.position()}; }
+    void seek(Position position) override;
+    void set_fast(bool fast) override;
+    bool idle(std::uint32_t ms) override;
+    std::optional<RemoteCommand> take_command() override { return session_->take_command(); }
 
 private:
     // SDL itself, up for as long as the host lives: first in, last out.
@@ -84,6 +97,7 @@ private:
     ScriptPlayer keys_;
     LocalSession local_session_;
     Session* session_ = &local_session_;
+    bool fast_ = false;
 };
 
 }  // namespace vuro

@@ -29,7 +29,8 @@ void SdlInput::note_key(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     scancode_down_[key.keysym.scancode] = down;
     if (toggles_full_screen(key)) switch_full_screen_();
-    const int key_code = keys_.key_code_for(key.keysym.scancode);
+    const bool remote_home = remote_control_ && key.keysym.scancode == SDL_SCANCODE_HOME;
+    const int key_code = remote_home ? code_of(KeyCode::home) : keys_.key_code_for(key.keysym.scancode);
     if (key_code == 0) return;
     if (down)
         note_down(key_code);

@@ -28,6 +28,9 @@ public:
     void take_news();
     // Follows a keyboard or controller event that SDL's queue gave.
     void note(const SDL_Event& event);
+    // From now on Home goes down as a key of its own (KeyCode::home), for
+    // the remote control of a recording watched.
+    void hear_remote_control() { remote_control_ = true; }
     // The close button, Alt+F4 or an interrupt.
     void note_close_request() { events_.push_back({0, ScriptVerb::close, 0, {}}); }
 
@@ -47,6 +50,7 @@ private:
     GamePads pads_;
     std::array<bool, SDL_NUM_SCANCODES> scancode_down_{};
     std::array<bool, 256> code_down_{};  // as the events told it so far
+    bool remote_control_ = false;
     std::vector<ScriptEvent> events_;
 };
 

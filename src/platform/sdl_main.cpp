@@ -18,6 +18,7 @@
 #include "platform/bitmap_file.h"
 #include "platform/command_line.h"
 #include "platform/freetype_font.h"
+#include "platform/playback.h"
 #include "platform/program_folder.h"
 #include "platform/script.h"
 #include "platform/sdl_host.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
         // The game outlives the lockstep, which asks it for its hash to the end.
         vuro::Game game(fonts, folder, vuro::load_bmp_file, &trace);
         std::optional<vuro::net::LockstepSession> lockstep;
-        if (line.watch_file) host->set_session(watching);
+        if (line.watch_file) host->watch(watching);
         if (online) {
             host->set_session(lockstep.emplace(*online->link, online->side, online->delay_ms));
             lockstep->set_digest([&game] { return game.hash(); });
@@ -186,8 +187,15 @@ int main(int argc, char** argv) {
         // For measuring the frames (bench/window_figures.sh): a file that
         // gets the moment of every refresh of the window.
         if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
-        const vuro::ExitReason why =
-            vuro::run_session(game, *host, host->clock(), {&trace, files->recorder.get()});
+        const vuro::SessionLog log{&trace, files->recorder.get()};
+        vuro::ExitReason why = vuro::ExitReason::quit;
+        if (line.watch_file) {
+            vuro::Playback playback(game, *host, *host);
+            why = playback.run();
+            vuro::end_session(why, host->clock(), log);
+        } else {
+            why = vuro::run_session(game, *host, host->clock(), log);
+        }
         if (why == vuro::ExitReason::failed) return 1;
         if (!lockstep) return 0;
         return vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,

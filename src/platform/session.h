@@ -6,11 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 
 #include "devices/key_codes.h"
 #include "platform/script_player.h"
 
 namespace vuro {
+
+// What a remote control asks of a recording watched: pause (and go on), a
+// frame on, five seconds back or on, from the start again.
+enum class RemoteCommand { pause, step, back, forward, restart };
 
 // What the game clock may do next in a session.
 enum class SessionStep {
@@ -39,6 +45,8 @@ public:
     // True once this machine's player ended the session (watching a
     // recording, ESC or the close button do).
     virtual bool stopped() const { return false; }
+    // The next command of this machine's player for the recording watched.
+    virtual std::optional<RemoteCommand> take_command() { return std::nullopt; }
 };
 
 // One machine, its keyboard and controllers: each event happens at the
@@ -48,18 +56,19 @@ public:
     void local_event(ScriptEvent event, ScriptPlayer& keys) override { keys.add(std::move(event)); }
 };
 
-// A recording being watched: the keyboard does nothing but ESC, which stops
-// the playback, as the window's close button does.
+// A recording being watched: the keyboard is its remote control. Space
+// pauses and goes on, the period key steps a frame, the left and right
+// cursor keys jump five seconds back and on, Home starts it again; ESC
+// stops the playback, as the window's close button does.
 class WatchSession : public Session {
 public:
-    void local_event(ScriptEvent event, ScriptPlayer&) override {
-        const bool escape = event.verb == ScriptVerb::down && event.key == code_of(KeyCode::escape);
-        if (escape || event.verb == ScriptVerb::close) stopped_ = true;
-    }
+    void local_event(ScriptEvent event, ScriptPlayer&) override;
     bool stopped() const override { return stopped_; }
+    std::optional<RemoteCommand> take_command() override;
 
 private:
     bool stopped_ = false;
+    std::deque<RemoteCommand> commands_;
 };
 
 }  // namespace vuro

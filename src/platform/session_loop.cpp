@@ -27,12 +27,16 @@ ExitReason run_game(Game& game, Host& host) {
     }
 }
 
-ExitReason run_session(Game& game, Host& host, const VirtualClock& clock, SessionLog log) {
-    const ExitReason why = run_game(game, host);
-    if (why == ExitReason::failed) return why;
+void end_session(ExitReason why, const VirtualClock& clock, SessionLog log) {
+    if (why == ExitReason::failed) return;
     if (log.trace) log.trace->program_ended(why);
     const std::int64_t ms = clock.elapsed_ms();
     if (log.recorder) log.recorder->finish(why == ExitReason::script_end ? ms : ms + 1);
+}
+
+ExitReason run_session(Game& game, Host& host, const VirtualClock& clock, SessionLog log) {
+    const ExitReason why = run_game(game, host);
+    end_session(why, clock, log);
     return why;
 }
 

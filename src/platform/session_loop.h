@@ -27,10 +27,13 @@ struct SessionLog {
     SessionRecorder* recorder = nullptr;
 };
 
-// Runs the game as run_game does, then ends the trace and the recording at
-// the game millisecond the program stopped: a session's own end there, as
-// a replay's `end` would; the game's own end (quit, close) one millisecond
+// Ends the trace and the recording of a session that ended for `why` at
+// the game millisecond the clock shows: a session's own end there, as a
+// replay's `end` would; the game's own end (quit, close) one millisecond
 // later, so that the replay's end comes after it.
+void end_session(ExitReason why, const VirtualClock& clock, SessionLog log);
+
+// Runs the game as run_game does, then ends the session's trace and recording.
 ExitReason run_session(Game& game, Host& host, const VirtualClock& clock, SessionLog log);
 
 }  // namespace vuro

@@ -19,6 +19,8 @@ public:
     // Milliseconds since the session began at which the counter read `tick`.
     std::int64_t ms_at(std::uint32_t tick) const { return static_cast<std::uint32_t>(tick - start_tick_); }
     void advance() { ++elapsed_; }
+    // Back (or on) to a moment of the session, when a recording is watched.
+    void set_elapsed_ms(std::int64_t ms) { elapsed_ = ms; }
 
 private:
     std::uint32_t start_tick_;
