@@ -41,7 +41,7 @@ void push_after(Uint32 ms, SDL_Event& event) {
 // it: a hundred pumps take a tenth of a second. A pump that may block (the
 // game waits) sleeps through the whole wait, and the game clock catches up
 // after it. After a stall, the game hurries to catch up no more than
-// SdlClock::kMaxCatchUp.
+// PacedClock::kMaxCatchUp.
 TEST_F(SdlClockTest, EachPumpIsAGameMillisecondPacedToRealTime) {
     const auto time_pumps = [&](int pumps, auto block_ms) {
         const auto start = steady_clock::now();
@@ -58,7 +58,7 @@ TEST_F(SdlClockTest, EachPumpIsAGameMillisecondPacedToRealTime) {
 
     SDL_Delay(300);
     const auto after_stall = time_pumps(200, [](int) { return 0; });
-    EXPECT_GE(after_stall, milliseconds(200) - SdlClock::kMaxCatchUp - milliseconds(1));
+    EXPECT_GE(after_stall, milliseconds(200) - PacedClock::kMaxCatchUp - milliseconds(1));
     EXPECT_LT(after_stall, milliseconds(500));
 }
 
@@ -95,7 +95,7 @@ TEST_F(SdlClockTest, AGamesWaitEndsOnTheTickItWaitsFor) {
     }
     // A wait that started late (the machine was busy) ends that much
     // sooner, so the waits keep real time together, not each alone.
-    EXPECT_GT(steady_clock::now() - start, milliseconds(10 * 50) - SdlClock::kMaxCatchUp);
+    EXPECT_GT(steady_clock::now() - start, milliseconds(10 * 50) - PacedClock::kMaxCatchUp);
     std::ranges::sort(waited);
     EXPECT_EQ(waited[waited.size() / 2], 50) << "most waits end a tick late or more";
 }

@@ -28,7 +28,10 @@ void each_value(T& value, Visit& visit) {
     } else if constexpr (std::is_same_v<T, Image>) {
         visit(value.width), visit(value.height);
         if (!value.pixels.empty()) visit(value.pixels.front()), visit(value.pixels.back());
-    } else if constexpr (requires { value.size(); value[0]; }) {
+    } else if constexpr (requires {
+                             value.size();
+                             value[0];
+                         }) {
         for (auto& element : value) each_value(element, visit);
     } else {
         fields::for_each(value, [&](auto& member) { each_value(member, visit); });
@@ -66,9 +69,9 @@ TEST(SnapshotTest, EveryValueOfTheSnapshotChangesItsHash) {
 // the game reads but ESC, now quick, now slow, the space key most often, so
 // that matches start, rounds are played and paused.
 std::string random_session(std::uint32_t seed, int minutes) {
-    static const char* const kKeys[] = {"X",  "C",         "D",        "Z",    "A",     "PERIOD", "SLASH",
-                                        "SEMICOLON",  "BACKSLASH", "RBRACKET", "LEFT", "RIGHT", "UP",     "DOWN",
-                                        "SPACE", "SPACE",     "SPACE"};
+    static const char* const kKeys[] = {"X",     "C",         "D",         "Z",        "A",    "PERIOD",
+                                        "SLASH", "SEMICOLON", "BACKSLASH", "RBRACKET", "LEFT", "RIGHT",
+                                        "UP",    "DOWN",      "SPACE",     "SPACE",    "SPACE"};
     static const int kGaps[] = {1, 2, 5, 20, 50, 90, 200, 400, 1000};
     static const char* const kVerbs[] = {"down", "up", "tap", "tap"};
     std::mt19937 random(seed);

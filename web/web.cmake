@@ -29,7 +29,7 @@ target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
 add_library(vuro_scripted STATIC
   src/platform/scripted_host.cpp src/platform/script.cpp src/platform/script_player.cpp
   src/platform/session_recorder.cpp src/platform/trace.cpp src/platform/session_loop.cpp src/platform/session.cpp
-  src/platform/playback.cpp)
+  src/platform/playback.cpp src/platform/paced_clock.cpp)
 target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
 target_compile_definitions(vuro_scripted PRIVATE VURO_VERSION="${PROJECT_VERSION}")
 

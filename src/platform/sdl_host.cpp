@@ -52,63 +52,38 @@ SdlHost::SdlLibrary::~SdlLibrary() {
 SdlHost::SdlHost(std::string data_folder, DisplayOptions display, KeyTable keys,
                  std::vector<ScriptEvent> script)
     : input_(std::move(keys), [this] { window_.toggle_full_screen(); }),
-      window_(std::move(data_folder), clock_, std::move(display)),
+      window_(std::move(data_folder), clock_.real(), std::move(display)),
       keys_(std::move(script)) {}
 
 // On X11 the clock sleeps on the window's own connection to the X server.
 void SdlHost::show_window(const Image& screen) {
     window_.show(screen);
-    clock_.sleep_on_x_connection(window_.x_connection());
+    x_connection_ = window_.x_connection();
 }
 
-// What was drawn since the last refresh shows first. Then the game clock
-// moves on by a millisecond once real time has come to it and the session
-// lets it. Nothing changes for the game while it waits (`block_ms`) unless
-// an event comes, so the host sleeps through the wait and the game clock
-// catches up afterwards; the keys are taken at the game millisecond that
-// has caught up with the moment, as a replay takes them. A session that is
-// over ends there.
+// What was drawn since the last refresh shows first; then the game clock
+// moves on a millisecond once real time has come to it and the session lets
+// it, the keys taken at the game millisecond that has caught up with the
+// moment, as a replay takes them.
 bool SdlHost::pump_events(std::uint32_t block_ms) {
     window_.present_if_changed();
-    const std::int64_t next = game_clock_.elapsed_ms() + 1;
-    for (;;) {
-        const bool due = fast_ || clock_.due(next);
-        const SessionStep step = session_->step_to(next, keys_, due);
-        if (step == SessionStep::end) {
-            // As a replay's `end` at that millisecond does.
-            game_clock_.advance();
-            return false;
-        }
-        if (due && step == SessionStep::go) break;
-        const std::int64_t sleep_ms = std::min<std::int64_t>(block_ms, session_->longest_sleep_ms());
-        if (!due) clock_.wait_for(next + std::max<std::int64_t>(sleep_ms, 1) - 1);
-        // An event before the millisecond is due, or while a friend's keys
-        // are awaited, belongs to it.
-        if ((!clock_.due(next) || step == SessionStep::wait) && !take_news(next)) return false;
-    }
-    game_clock_.advance();
-    if (fast_ || !clock_.catching_up(next) || !clock_.due(next + 1)) return take_news(next);
-    return true;
+    return clock_.pump(block_ms, *session_, keys_, [this](std::int64_t ms) { return take_news(ms); });
 }
 
 void SdlHost::seek(Position position) {
-    game_clock_.set_elapsed_ms(position.ms);
+    clock_.seek(position.ms);
     keys_.seek(position.next_event);
-    clock_.restart();
 }
 
-// Fast, the game clock runs ahead of real time; after it, real time takes
-// up from where the game clock is.
 void SdlHost::set_fast(bool fast) {
-    fast_ = fast;
-    clock_.restart();
+    clock_.set_fast(fast);
 }
 
 bool SdlHost::idle(std::uint32_t ms) {
     window_.present_if_changed();
-    clock_.sleep_until_event(static_cast<int>(ms));
-    const bool going_on = take_news(game_clock_.elapsed_ms());
-    clock_.restart();
+    clock_.real().sleep_until_event(static_cast<int>(ms));
+    const bool going_on = take_news(clock_.game().elapsed_ms());
+    clock_.real().restart();
     return going_on;
 }
 

@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include "platform/host.h"
+#include "platform/paced_clock.h"
 #include "platform/playback.h"
 #include "platform/script_player.h"
 #include "platform/sdl_audio.h"
@@ -25,7 +26,6 @@
 #include "platform/sdl_input.h"
 #include "platform/sdl_window.h"
 #include "platform/session.h"
-#include "platform/virtual_clock.h"
 
 namespace vuro {
 
@@ -54,21 +54,21 @@ public:
     void on_happening(std::function<void(const ScriptEvent&)> listener) {
         keys_.on_happening(std::move(listener));
     }
-    const VirtualClock& clock() const { return game_clock_; }
+    const VirtualClock& clock() const { return clock_.game(); }
     // Writes the moment of every refresh to the file, for measuring the frames.
     void log_presents(const std::string& path) { window_.log_presents(path); }
 
     void show_window(const Image& screen) override;
     void present() override { window_.present(); }
     void set_screen_left(int left) override { window_.set_screen_left(left); }
-    std::uint32_t tick_count() override { return game_clock_.tick_count(); }
+    std::uint32_t tick_count() override { return clock_.game().tick_count(); }
     bool pump_events(std::uint32_t block_ms) override;
-    std::optional<InputEvent> next_event() override { return keys_.next_event(game_clock_.elapsed_ms()); }
+    std::optional<InputEvent> next_event() override { return keys_.next_event(clock_.game().elapsed_ms()); }
     void play_wav(const std::string& path) override { audio_.play_wav(path); }
     void beep() override { audio_.beep(); }
     void report_fatal(const std::string& message) override;
 
-    Position position() const override { return {game_clock_.elapsed_ms(), keys_.position()}; }
+    Position position() const override { return {clock_.game().elapsed_ms(), keys_.position()}; }
     void seek(Position position) override;
     void set_fast(bool fast) override;
     bool idle(std::uint32_t ms) override;
@@ -90,14 +90,13 @@ private:
 
     SdlLibrary library_;
     SdlAudio audio_;
-    SdlClock clock_;
+    int x_connection_ = -1;  // the X server's socket the window's events come on, once shown
+    PacedGameClock clock_{[this](int ms) { return sleep_until_sdl_event(x_connection_, ms); }};
     SdlInput input_;
     SdlWindow window_;
-    VirtualClock game_clock_;
     ScriptPlayer keys_;
     LocalSession local_session_;
     Session* session_ = &local_session_;
-    bool fast_ = false;
 };
 
 }  // namespace vuro

@@ -37,7 +37,7 @@ StartupFailure no_window(const std::string& why) {
     return StartupFailure{"Vurorudeva Rov!!: cannot open a window: " + why};
 }
 
-SdlWindow::SdlWindow(std::string data_folder, const SdlClock& clock, DisplayOptions options)
+SdlWindow::SdlWindow(std::string data_folder, const PacedClock& clock, DisplayOptions options)
     : data_folder_(std::move(data_folder)), clock_(clock), options_(std::move(options)) {}
 
 void SdlWindow::log_presents(const std::string& path) {

@@ -13,8 +13,8 @@
 #include <SDL.h>
 
 #include "game/startup_failure.h"
+#include "platform/paced_clock.h"
 #include "platform/sdl_client_area.h"
-#include "platform/sdl_clock.h"
 #include "platform/sdl_paint.h"
 #include "screen/image.h"
 
@@ -37,7 +37,7 @@ StartupFailure no_window(const std::string& why);
 class SdlWindow {
 public:
     // The icon comes from `data_folder`, the log's moments from `clock`.
-    SdlWindow(std::string data_folder, const SdlClock& clock, DisplayOptions options = {});
+    SdlWindow(std::string data_folder, const PacedClock& clock, DisplayOptions options = {});
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -91,7 +91,7 @@ private:
     void log_present();
 
     std::string data_folder_;
-    const SdlClock& clock_;
+    const PacedClock& clock_;
     DisplayOptions options_;
     std::unique_ptr<SDL_Window, Destroyer<SDL_DestroyWindow>> window_;
     // Where the window stood while it covers the display itself, full
