@@ -3,7 +3,8 @@
 # the page from a local server and is driven with real keys by
 # tests/web/browser_test.js; the title after its stretch and the pause panel
 # must be the desktop runner's shots of the same moments, pixel for pixel,
-# and a ball that hits must play the hit's sound file.
+# a ball that hits must play the hit's sound file, and the session saved
+# from the page must replay on the desktop to the page's own trace.
 # ./setup.sh --web-test installs what it needs.
 #
 #   tests/web_browser_test.sh DESKTOP_BUILD WEB_BUILD
@@ -35,4 +36,4 @@ done
 [ -n "$port" ] || { echo "FAILED: the page's server did not start" && cat "$work/server.log" && exit 1; }
 
 NODE_PATH=$root/tests/web/node_modules node "$root/tests/web/browser_test.js" "http://127.0.0.1:$port/" \
-  "$work/title.rgb" "$work/pause.rgb" "$root/data/tundra_hit.wav"
+  "$work/title.rgb" "$work/pause.rgb" "$root/data/tundra_hit.wav" "$desktop/vurorudeva-replay" "$desktop"

@@ -86,10 +86,69 @@ const vuroHost = (() => {
   }
 
   document.getElementById("full-screen").addEventListener("click", () => vuroHost.switchFullScreen());
-  document.getElementById("play-again").addEventListener("click", () => location.reload());
+  document.getElementById("play-again").addEventListener("click", () => location.assign(location.pathname));
   document.addEventListener("fullscreenchange", fit);
 
+  // The session so far, as a replay script the desktop's programs play too.
+  function saveSession() {
+    if (typeof Module._vuro_save_session !== "function") return;
+    Module._vuro_save_session();
+    const text = FS.readFile("/saved-session.txt", { encoding: "utf8" });
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+    const moment = new Date().toISOString().replace(/[:.]/g, "-").slice(0, 19);
+    link.download = "vurorudeva-session-" + moment + ".txt";
+    link.click();
+    URL.revokeObjectURL(link.href);
+  }
+  document.getElementById("save-session").addEventListener("click", (event) => {
+    saveSession();
+    event.target.blur();  // the keys go on playing the game
+  });
+
+  // A recording chosen here is watched in a page of its own, from the start.
+  document.getElementById("watch-button").addEventListener("click", () => {
+    document.getElementById("watch-file").click();
+  });
+  document.getElementById("watch-file").addEventListener("change", async (event) => {
+    const file = event.target.files[0];
+    if (!file) return;
+    sessionStorage.setItem("vuroWatch", await file.text());
+    location.assign(location.pathname + "?watch=chosen");
+  });
+
+  // The recording the page's address names: ?watch=chosen (the file chooser's),
+  // or the address of a recording beside the page.
+  async function recordingToWatch(source) {
+    if (source === "chosen") return sessionStorage.getItem("vuroWatch");
+    const answer = await fetch(new URL(source, location.href));
+    if (!answer.ok) throw new Error(source + ": " + answer.status + " " + answer.statusText);
+    return answer.text();
+  }
+
   return {
+    // Loads the game with the page's options: ?watch=… plays a recording,
+    // ?trace writes the replay runner's trace into the page's files.
+    async start() {
+      const options = new URLSearchParams(location.search);
+      if (options.has("trace")) Module.arguments.push("--trace", "/trace.jsonl");
+      if (options.has("watch")) {
+        let text = null;
+        try {
+          text = await recordingToWatch(options.get("watch"));
+        } catch (failure) {
+          vuroHost.fatal("This recording cannot be watched: " + failure.message);
+          return;
+        }
+        if (text === null) return vuroHost.fatal("There is no recording to watch.");
+        Module.preRun.push(() => FS.writeFile("/watch.txt", text));
+        Module.arguments.push("--watch", "/watch.txt");
+        document.getElementById("remote").hidden = false;
+      }
+      const script = document.createElement("script");
+      script.src = "vurorudeva.js";
+      document.body.appendChild(script);
+    },
     showWindow(width, height) {
       canvas.width = width;
       canvas.height = height;
@@ -136,8 +195,8 @@ const vuroHost = (() => {
     },
     ended(why) {
       if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-      showEnd(why === "close" ? "The game was closed." : "まったね～！！  The game has ended.",
-              "Thank you for playing.");
+      const titles = { close: "The game was closed.", end: "The recording has ended." };
+      showEnd(titles[why] || "まったね～！！  The game has ended.", "Thank you for playing.");
     },
     fatal(message) {
       document.getElementById("loading").hidden = true;

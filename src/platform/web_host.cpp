@@ -1,9 +1,11 @@
 #include "platform/web_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -45,7 +47,9 @@ constexpr PhysicalKey kPhysicalKeys[] = {
     {"Escape", KeyCode::escape},
 };
 
-int key_code_of(std::string_view code) {
+// Watching a recording, Home starts it again.
+int key_code_of(std::string_view code, bool watching) {
+    if (watching && code == "Home") return code_of(KeyCode::home);
     for (const PhysicalKey& physical : kPhysicalKeys)
         if (physical.code == code) return code_of(physical.key);
     return 0;
@@ -68,7 +72,11 @@ EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void* h
 
 }  // namespace
 
-WebHost::WebHost() : client_(kClientWidth, kClientHeight) {
+WebHost::WebHost(std::vector<ScriptEvent> watched, bool watching)
+    : client_(kClientWidth, kClientHeight),
+      keys_(std::move(watched)),
+      session_(watching ? static_cast<Session*>(&watch_session_) : &local_session_),
+      watching_(watching) {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(window, this, EM_TRUE, on_key);
     emscripten_set_keyup_callback(window, this, EM_TRUE, on_key);
@@ -100,24 +108,51 @@ void WebHost::set_screen_left(int left) {
     screen_left_ = left;
 }
 
-std::uint32_t WebHost::tick_count() {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
-}
-
-// The browser draws, plays and takes keys only while the game's code is
-// not running: every pump gives it a turn, however short the wait.
+// What was drawn shows first; then a game millisecond, paced to real time.
 bool WebHost::pump_events(std::uint32_t block_ms) {
     if (screen_ && !screen_->touched.empty()) present();
-    take_pad_presses();
-    emscripten_sleep(events_.empty() ? block_ms : 0);
+    return clock_.pump(block_ms, *session_, keys_, [this](std::int64_t ms) { return take_news(ms); });
+}
+
+// The keys noted since the last news go to the session at game millisecond
+// `ms`. A controller's presses count as the keyboard's; so do the buttons
+// held by a controller as it takes a player's place.
+bool WebHost::take_news(std::int64_t ms) {
+    const KeyCodes pressed = pads_.poll();
+    for (std::size_t key_code = 1; key_code < pressed.size(); ++key_code) {
+        const int code = static_cast<int>(key_code);  // below 256: an int holds it
+        if (pressed[key_code] || (pads_.hold(code) && !code_down_[key_code])) note_down(code);
+    }
+    note_releases();
+    for (ScriptEvent& event : std::exchange(noted_, {})) {
+        event.ms = ms;
+        session_->local_event(std::move(event), keys_);
+        if (session_->stopped()) return false;
+    }
     return true;
 }
 
-std::optional<InputEvent> WebHost::next_event() {
-    if (events_.empty()) return std::nullopt;
-    const InputEvent event = events_.front();
-    events_.pop_front();
-    return event;
+// The browser takes keys only while the game sleeps: it sleeps in short
+// turns, until a key comes or the time is up.
+bool WebHost::sleep_until_input(int timeout_ms) {
+    constexpr int kTurnMs = 4;
+    for (int slept = 0; noted_.empty() && slept < timeout_ms; slept += kTurnMs)
+        emscripten_sleep(static_cast<unsigned>(std::min(kTurnMs, timeout_ms - slept)));
+    if (timeout_ms <= 0) emscripten_sleep(0);
+    return !noted_.empty();
+}
+
+void WebHost::seek(Position position) {
+    clock_.seek(position.ms);
+    keys_.seek(position.next_event);
+}
+
+bool WebHost::idle(std::uint32_t ms) {
+    if (screen_ && !screen_->touched.empty()) present();
+    sleep_until_input(static_cast<int>(ms));
+    const bool going_on = take_news(clock_.game().elapsed_ms());
+    clock_.real().restart();
+    return going_on;
 }
 
 bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
@@ -128,7 +163,7 @@ bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
         EM_ASM({ vuroHost.switchFullScreen(); });
         return true;
     }
-    const int key_code = key_code_of(name);
+    const int key_code = key_code_of(name, watching_);
     if (key_code == 0) return false;
     const auto at = static_cast<std::size_t>(key_code);
     if (down && !repeat) ++down_count_[at];
@@ -142,20 +177,9 @@ bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
     return true;
 }
 
-// A controller's presses count as the keyboard's; so do the buttons held
-// by a controller as it takes a player's place.
-void WebHost::take_pad_presses() {
-    const KeyCodes pressed = pads_.poll();
-    for (std::size_t key_code = 1; key_code < pressed.size(); ++key_code) {
-        const int code = static_cast<int>(key_code);  // below 256: an int holds it
-        if (pressed[key_code] || (pads_.hold(code) && !code_down_[key_code])) note_down(code);
-    }
-    note_releases();
-}
-
 void WebHost::note_down(int key_code) {
     code_down_[static_cast<std::size_t>(key_code)] = true;
-    events_.push_back({InputEvent::Kind::down, key_code});
+    noted_.push_back({0, ScriptVerb::down, key_code, {}});
 }
 
 void WebHost::note_releases() {
@@ -163,7 +187,7 @@ void WebHost::note_releases() {
         const int code = static_cast<int>(key_code);
         if (code_down_[key_code] && down_count_[key_code] == 0 && !pads_.hold(code)) {
             code_down_[key_code] = false;
-            events_.push_back({InputEvent::Kind::up, code});
+            noted_.push_back({0, ScriptVerb::up, code, {}});
         }
     }
 }

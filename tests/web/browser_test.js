@@ -10,21 +10,26 @@
 // stops walking, and the game goes on when the tab comes back. A page
 // stopped for two seconds, as a browser stops a background tab's timers,
 // goes on at its own pace after, with no burst of the frames it missed.
+// The session saved from the page, played by the desktop's replay runner,
+// gives the page's own trace; watched in the page with its remote control,
+// it jumps to its end.
 //
-//   node browser_test.js URL TITLE.rgb PAUSE.rgb HIT.wav
+//   node browser_test.js URL TITLE.rgb PAUSE.rgb HIT.wav REPLAY DATA
 //
 // The .rgb files are the desktop's shots as raw 512 × 424 RGB bytes; HIT.wav
-// is the game's hit sound.
+// is the game's hit sound; REPLAY the desktop's replay runner and DATA its
+// data folder.
 //
 // The waits for the page are generous, for a machine busy with other work;
 // each ends as soon as what it waits for has happened.
 "use strict";
+const { spawnSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
 
-const [url, titleFile, pauseFile, hitFile] = process.argv.slice(2);
+const [url, titleFile, pauseFile, hitFile, replay, dataFolder] = process.argv.slice(2);
 const kWidth = 512, kHeight = 424;
 const kScreenAt = 10; // the game screen in the canvas: its sunken box at 8, two pixels deep
 // The pause panel's two boxes, as the game draws them (x, y, width, height).
@@ -202,6 +207,24 @@ async function makeAndThrow(page) {
 
 const kStartButton = 9;
 
+// Saves the session from the page's button; the recording's text, and the
+// page's trace up to the same moment.
+async function saveSession(page, folder) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-session")]);
+  const file = path.join(folder, "session.txt");
+  await download.saveAs(file);
+  const trace = await page.evaluate(() => FS.readFile("/saved-trace.jsonl", { encoding: "utf8" }));
+  return { file, text: fs.readFileSync(file, "utf8"), trace };
+}
+
+// The desktop replay runner's trace of a recording.
+function desktopTrace(file, folder) {
+  const traceFile = path.join(folder, "desktop-trace.jsonl");
+  const run = spawnSync(replay, ["--data", dataFolder, "--trace", traceFile, file], { encoding: "utf8" });
+  if (run.status !== 0) return `status ${run.status}: ${run.stderr}`;
+  return fs.readFileSync(traceFile, "utf8");
+}
+
 async function pressButton(page, button, holdMs) {
   const set = (pressed) => page.evaluate(([b, p]) => {
     window.testPad.buttons[b] = { pressed: p, touched: p, value: p ? 1 : 0 };
@@ -243,7 +266,7 @@ async function pressButton(page, button, holdMs) {
     });
     await page.addInitScript(listenToSounds);
     await page.addInitScript(countPictures);
-    await page.goto(url);
+    await page.goto(url + "?trace");
 
     const title = fs.readFileSync(titleFile);
     const titleDiff = await waitForMatch(page, title, null, 15);
@@ -291,10 +314,36 @@ async function pressButton(page, button, holdMs) {
     await tapKey(page, "Escape", 50); // abandons the match: back to the title
     const backDiff = await waitForMatch(page, title, null, 20);
     check(backDiff === 0, `ESC in the pause leads back to the title (${backDiff} pixels differ)`);
+
+    // The session so far, saved as a recording: the desktop plays it to the
+    // page's own trace, and ends it where the recording ends.
+    const saved = await saveSession(page, profile);
+    const desktop = desktopTrace(saved.file, profile).split("\n").filter((line) => line);
+    const pageLines = saved.trace.split("\n").filter((line) => line);
+    const endLine = desktop.pop() || "";
+    const endMs = Number((saved.text.trim().split("\n").pop() || "").split(" ")[0]);
+    check(pageLines.some((line) => line.startsWith('{"ev":"frame"')) && desktop.join("\n") === pageLines.join("\n"),
+          `the saved session replays on the desktop to the page's trace (${pageLines.length} lines in the page, ` +
+          `${desktop.length} on the desktop)`);
+    check(endLine === `{"ev":"exit","t":${endMs},"why":"end"}`, `and ends where the recording does (${endLine})`);
     await tapKey(page, "Escape", 50); // the farewell, then the end
     await page.waitForSelector("#end:not([hidden])", { timeout: 15000 }).catch(() => {});
     check(await page.isVisible("#play-again"), "after the farewell the page offers to play again");
     check(console_errors.length === 0, `nothing in the console: ${console_errors.join(" | ")}`);
+
+    // The recording watched in the page, chosen with its file chooser: the
+    // remote control's right arrow jumps five seconds at a time to its end.
+    await page.goto(url);
+    await page.setInputFiles("#watch-file", saved.file);
+    await page.waitForURL(/watch=chosen/, { timeout: 10000 }).catch(() => {});
+    await page.waitForSelector("#remote:not([hidden])", { timeout: 10000 }).catch(() => {});
+    const watchedTitle = await waitForMatch(page, title, null, 15);
+    check(watchedTitle === 0, `the recording watched shows the title (${watchedTitle} pixels differ)`);
+    for (let jump = 0; jump * 5000 < endMs && !(await page.isVisible("#end:not([hidden])")); ++jump)
+      await tapKey(page, "ArrowRight", 30);
+    await page.waitForSelector("#end:not([hidden])", { timeout: 15000 }).catch(() => {});
+    const endTitle = await page.textContent("#end-title").catch(() => "");
+    check(endTitle === "The recording has ended.", `jumping on, the watched recording comes to its end (${endTitle})`);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
