@@ -79,7 +79,7 @@ build_web() {
   # Every character the game's sources spell; the table is rewritten only when
   # it changes, so that an unchanged font builds nothing again.
   "$tool_dir/vuro_make_glyph_table" build-web/glyph_table.cpp.new \
-    src/flow/*.cpp src/game/*.cpp src/game/*.h src/screen/*.cpp src/screen/*.h src/devices/*.cpp src/devices/*.h
+    src/flow/*.cpp src/game/*.cpp src/game/*.h src/screen/*.cpp src/screen/*.h
   if cmp -s build-web/glyph_table.cpp.new build-web/glyph_table.cpp; then
     rm build-web/glyph_table.cpp.new
   else

@@ -16,10 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "assets/freetype_font.h"
+#include "assets/startup_failure.h"
 #include "game/game.h"
-#include "game/startup_failure.h"
-#include "platform/freetype_font.h"
-#include "platform/sdl_host.h"
+#include "hosts/desktop/sdl_host.h"
 #include "test_support.h"
 
 namespace vuro {

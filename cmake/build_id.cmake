@@ -4,7 +4,7 @@
 #
 #   cmake -DSOURCE_DIR=<tree> -DVERSION=<x.y.z> -DOUTPUT=<file.cpp> -P build_id.cmake
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-  ${SOURCE_DIR}/src/game/* ${SOURCE_DIR}/src/flow/* ${SOURCE_DIR}/src/screen/* ${SOURCE_DIR}/src/devices/*)
+  ${SOURCE_DIR}/src/game/* ${SOURCE_DIR}/src/flow/* ${SOURCE_DIR}/src/screen/*)
 file(GLOB data RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/data/*.bmp ${SOURCE_DIR}/data/*.wav)
 set(files ${sources} ${data})
 list(SORT files)

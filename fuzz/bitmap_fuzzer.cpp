@@ -13,9 +13,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "assets/picture_files.h"
 #include "input_file.h"
 #include "loaded_picture.h"
-#include "platform/bitmap_file.h"
 #include "wild_values.h"
 
 namespace {

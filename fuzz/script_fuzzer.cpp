@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "input_file.h"
-#include "platform/script.h"
+#include "session/script.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "hosts/desktop/sdl_audio.h"
 #include "input_file.h"
-#include "platform/sdl_audio.h"
 #include "wild_values.h"
 
 namespace {

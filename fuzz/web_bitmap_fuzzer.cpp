@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/picture_files.h"
 #include "input_file.h"
 #include "loaded_picture.h"
-#include "platform/bitmap_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static vuro::fuzz::InputFile file(".bmp");

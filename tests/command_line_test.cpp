@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "platform/program_folder.h"
+#include "assets/program_folder.h"
 #include "test_support.h"
 
 namespace vuro {

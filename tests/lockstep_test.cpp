@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/key_codes.h"
+#include "game/key_codes.h"
 
 namespace vuro::net {
 namespace {

@@ -1,7 +1,7 @@
 // A recording watched with its remote control: a jump back, a jump on and
 // a start again show and trace, from where they land, what playing straight
 // through showed and traced; a step plays one frame.
-#include "platform/playback.h"
+#include "session/playback.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/trace.h"
+#include "session/trace.h"
 #include "test_support.h"
 
 namespace vuro {

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/sdl_audio.h"
-#include "platform/sdl_host.h"
+#include "hosts/desktop/sdl_audio.h"
+#include "hosts/desktop/sdl_host.h"
 #include "test_support.h"
 
 namespace vuro {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/script.h"
+#include "session/script.h"
 
 namespace vuro {
 namespace {

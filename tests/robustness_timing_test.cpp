@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/trace.h"
+#include "session/trace.h"
 #include "test_support.h"
 
 namespace vuro {

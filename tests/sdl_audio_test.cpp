@@ -1,6 +1,6 @@
 // The sound: WAVs read and converted, two voices mixed, and what the card
 // plays.
-#include "platform/sdl_audio.h"
+#include "hosts/desktop/sdl_audio.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "devices/key_memory.h"
-#include "platform/sdl_host.h"
+#include "game/key_memory.h"
+#include "hosts/desktop/sdl_host.h"
 
 namespace vuro::test {
 

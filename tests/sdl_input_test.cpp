@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sdl_keys.h"
+#include "config/key_bindings.h"
 #include "sdl_host_fixture.h"
 
 namespace vuro {

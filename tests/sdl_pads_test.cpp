@@ -1,6 +1,6 @@
 // Game controllers as more hands on the keyboard, through SDL's virtual
 // joysticks.
-#include "platform/sdl_pads.h"
+#include "hosts/desktop/sdl_pads.h"
 
 #include <memory>
 #include <set>

@@ -1,8 +1,6 @@
 // The window's size on a display, the game screen's place in full screen,
 // and game pixels blown up into window surfaces of every pixel size, by
 // whole numbers or fitted to any size.
-#include "platform/sdl_scale.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +12,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/sdl_paint.h"
+#include "config/scale.h"
+#include "hosts/desktop/sdl_paint.h"
 #include "test_support.h"
 
 namespace vuro {

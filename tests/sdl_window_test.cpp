@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sdl_client_area.h"
+#include "hosts/client_area.h"
 #include "screen/procedures.h"
 #include "sdl_host_fixture.h"
 #include "test_support.h"

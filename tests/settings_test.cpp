@@ -2,7 +2,7 @@
 // its line number while the rest apply; the file written whole and read
 // back the same; where it lives, and where online sessions are kept; and a
 // file that cannot be written.
-#include "platform/settings.h"
+#include "config/settings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,11 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "config/key_names.h"
+#include "config/settings_file.h"
 #include "net/connect.h"
-#include "platform/key_names.h"
-#include "platform/script.h"
-#include "platform/session_recorder.h"
-#include "platform/settings_file.h"
+#include "session/script.h"
+#include "session/session_recorder.h"
 #include "test_support.h"
 
 namespace vuro {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include "platform/trace.h"
+#include "session/trace.h"
 #include "test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)

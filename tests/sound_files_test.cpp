@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sdl_audio.h"
+#include "hosts/desktop/sdl_audio.h"
 
 namespace vuro {
 namespace {

@@ -13,12 +13,12 @@
 #include <SDL_rect.h>
 #include <gtest/gtest.h>
 
-#include "devices/key_codes.h"
+#include "assets/freetype_font.h"
+#include "assets/picture_files.h"
 #include "game/game.h"
-#include "platform/bitmap_file.h"
-#include "platform/freetype_font.h"
-#include "platform/scripted_host.h"
-#include "platform/session_loop.h"
+#include "game/key_codes.h"
+#include "hosts/replay/scripted_host.h"
+#include "session/session_loop.h"
 
 namespace vuro::test {
 

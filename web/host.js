@@ -1,4 +1,4 @@
-// The page's side of the web host (src/platform/web_host.cpp): the canvas,
+// The page's side of the web host (src/hosts/web/web_host.cpp): the canvas,
 // the sounds, full screen, and the page's word when the game ends or cannot
 // start. The game's code calls these; they never call the game.
 "use strict";

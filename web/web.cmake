@@ -12,30 +12,30 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 file(GLOB VURO_GAME_SOURCES CONFIGURE_DEPENDS
-  src/screen/*.cpp src/devices/*.cpp src/game/*.cpp src/flow/*.cpp)
+  src/screen/*.cpp src/game/*.cpp src/flow/*.cpp)
 add_library(vuro_game STATIC ${VURO_GAME_SOURCES})
 target_include_directories(vuro_game PUBLIC src)
 
 add_library(vuro_web_font STATIC
-  src/platform/glyph_table_font.cpp src/platform/game_font_web.cpp ${VURO_GLYPH_TABLE})
+  src/assets/glyph_table_font.cpp src/assets/game_font_web.cpp ${VURO_GLYPH_TABLE})
 target_link_libraries(vuro_web_font PUBLIC vuro_game)
 
 # The data files lie beside the program, as in a desktop build tree.
-add_library(vuro_files STATIC src/platform/picture_files_web.cpp src/platform/program_folder.cpp
-  src/platform/text_file.cpp)
+add_library(vuro_files STATIC src/assets/picture_files_web.cpp src/assets/program_folder.cpp
+  src/assets/text_file.cpp)
 target_include_directories(vuro_files PUBLIC src)
 target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
 
 add_library(vuro_scripted STATIC
-  src/platform/scripted_host.cpp src/platform/script.cpp src/platform/script_player.cpp
-  src/platform/session_recorder.cpp src/platform/trace.cpp src/platform/session_loop.cpp src/platform/session.cpp
-  src/platform/playback.cpp src/platform/paced_clock.cpp)
+  src/hosts/replay/scripted_host.cpp src/session/script.cpp src/session/script_player.cpp
+  src/session/session_recorder.cpp src/session/trace.cpp src/session/session_loop.cpp src/session/session.cpp
+  src/session/playback.cpp src/session/paced_clock.cpp)
 target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
 target_compile_definitions(vuro_scripted PRIVATE VURO_VERSION="${PROJECT_VERSION}")
 
 # The replay runner under node, reading and writing the machine's own files
 # (NODERAWFS); one .js file with the WebAssembly inside.
-add_executable(vurorudeva-replay src/platform/replay_main.cpp src/platform/replay_online_web.cpp)
+add_executable(vurorudeva-replay src/hosts/replay/main.cpp src/hosts/replay/replay_online_web.cpp)
 target_link_libraries(vurorudeva-replay PRIVATE vuro_scripted vuro_web_font)
 target_link_options(vurorudeva-replay PRIVATE
   -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
@@ -55,8 +55,8 @@ endforeach()
 # The game on the page: web/index.html and web/host.js beside the script and
 # its WebAssembly, the sprite sheet and the sounds built in under /data. The
 # host's pumps give the browser its turns through ASYNCIFY.
-add_executable(vurorudeva src/platform/web_main.cpp src/platform/web_host.cpp src/platform/web_pads.cpp
-  src/platform/pad_keys.cpp src/platform/sdl_client_area.cpp)
+add_executable(vurorudeva src/hosts/web/main.cpp src/hosts/web/web_host.cpp src/hosts/web/web_pads.cpp
+  src/hosts/pad_keys.cpp src/hosts/client_area.cpp)
 target_link_libraries(vurorudeva PRIVATE vuro_scripted vuro_files vuro_web_font)
 target_compile_options(vurorudeva PRIVATE -Wconversion -Wno-sign-conversion)
 set(VURO_EMBEDDED_DATA)

@@ -1,7 +1,7 @@
 // The window's two events: the ESC key and the close request. Each sets
 // what happens next; neither runs it.
-#include "devices/key_codes.h"
 #include "game/game.h"
+#include "game/key_codes.h"
 
 namespace vuro {
 

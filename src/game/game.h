@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/key_memory.h"
+#include "game/key_memory.h"
 #include "game/program_point.h"
 #include "game/state.h"
 #include "game/step.h"

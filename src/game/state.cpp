@@ -1,6 +1,6 @@
 // The game object's construction and the fixed tables of its state.
-#include "devices/key_codes.h"
 #include "game/game.h"
+#include "game/key_codes.h"
 
 namespace vuro {
 

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "assets/program_folder.h"
 #include "net/build_id.h"
-#include "platform/program_folder.h"
 
 namespace vuro::net {
 
@@ -32,7 +32,7 @@ std::optional<std::pair<std::string, std::uint16_t>> split_address(const std::st
     return std::pair(address.substr(0, colon), static_cast<std::uint16_t>(port));
 }
 
-Handshake wait_as_host(NetLink& link, std::uint16_t port, const OnlineChoice& choice,
+Handshake wait_as_host(NetLink& link, std::uint16_t port, const OnlineOptions& choice,
                        const std::function<bool()>& stop) {
     if (const std::string error = link.host(port, kBuildId); !error.empty()) return {error};
     const std::string port_text = std::to_string(link.port());
@@ -106,7 +106,7 @@ std::string OnlineGame::who_plays() const {
            friend_address + (host ? " the right player" : " Player1");
 }
 
-std::optional<OnlineGame> connect(const OnlineChoice& choice, const std::function<bool()>& stop,
+std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::function<bool()>& stop,
                                   LinkOptions options) {
     OnlineGame game;
     game.link = std::make_unique<NetLink>(options);

@@ -9,17 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "config/online_options.h"
 #include "net/link.h"
 #include "net/lockstep.h"
 
 namespace vuro::net {
-
-// Where to play: host on a port, or join an address.
-struct OnlineChoice {
-    std::optional<std::uint16_t> host_port;
-    std::optional<std::string> join_address;  // HOST or HOST:PORT
-    std::optional<std::uint16_t> delay_ms;    // instead of the one the round trip asks for
-};
 
 // Two games that found each other and started.
 struct OnlineGame {
@@ -33,7 +27,7 @@ struct OnlineGame {
 
 // Connects as `choice` says; `stop` is asked now and then while the host
 // waits (an interrupt). Nothing, after telling why, when there is no game.
-std::optional<OnlineGame> connect(const OnlineChoice& choice, const std::function<bool()>& stop,
+std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::function<bool()>& stop,
                                   LinkOptions options = {});
 
 // Ends an online session once the game stopped at game millisecond `ms`

@@ -26,8 +26,6 @@ typedef struct _ENetEvent ENetEvent;
 
 namespace vuro::net {
 
-constexpr std::uint16_t kDefaultPort = 29170;
-
 struct LinkOptions {
     std::uint32_t silence_ms = 5000;            // nothing heard from the friend this long: it is gone
     std::uint32_t answer_timeout_ms = 5000;     // join: how long the host may take to let the guest in

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "devices/key_codes.h"
+#include "game/key_codes.h"
 #include "net/messages.h"
 
 namespace vuro::net {

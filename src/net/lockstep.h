@@ -18,7 +18,7 @@
 #include <string>
 
 #include "net/link.h"
-#include "platform/session.h"
+#include "session/session.h"
 
 namespace vuro::net {
 

@@ -1,6 +1,8 @@
 // The browser edition's BMP reader, built for the desktop: it reads the
 // pictures it knows and refuses a damaged header before reading past the
 // file's end.
+#include "assets/picture_files.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +14,6 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include "platform/bitmap_file.h"
 
 namespace vuro {
 namespace {

@@ -1,0 +1,209 @@
+// The game's entry point: the real host, the font, and the game.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/freetype_font.h"
+#include "assets/picture_files.h"
+#include "assets/program_folder.h"
+#include "assets/startup_failure.h"
+#include "config/command_line.h"
+#include "config/settings_file.h"
+#include "game/game.h"
+#include "hosts/desktop/sdl_host.h"
+#include "net/build_id.h"
+#include "net/connect.h"
+#include "session/playback.h"
+#include "session/script.h"
+#include "session/session_loop.h"
+#include "session/session_recorder.h"
+#include "session/trace.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+// Answers a command line that asks for help or the version, or is wrong.
+// Returns the exit status when the program is to stop here.
+std::optional<int> answer_command_line(const vuro::CommandLine& line) {
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "vurorudeva: %s\nTry 'vurorudeva --help'.\n", line.error.c_str());
+        return kBadUsage;
+    }
+    if (line.answer == vuro::CommandLine::Answer::help) {
+        std::fputs(vuro::kUsage, stdout);
+        return 0;
+    }
+    if (line.answer == vuro::CommandLine::Answer::version) {
+        std::printf("vurorudeva %s\nbuild %s\n", VURO_VERSION, vuro::kBuildId);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// The saved settings with the command line's own for this run; nothing
+// when the keys file it names cannot be read.
+std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& line, vuro::Settings settings) {
+    if (line.full_screen) settings.full_screen = *line.full_screen;
+    if (line.scale) settings.scale = *line.scale;
+    if (!line.keys_file) return settings;
+    const vuro::TextFile file = vuro::read_text_file(*line.keys_file, vuro::kLargestSettingsFile);
+    if (file.state != vuro::TextFile::State::read) {
+        std::fprintf(stderr, "vurorudeva: cannot read the keys file %s: %s\n", line.keys_file->c_str(),
+                     vuro::why_not_read(file).c_str());
+        return std::nullopt;
+    }
+    settings.keys = vuro::settings_in(*line.keys_file, file.text, vuro::report_on_standard_error).keys;
+    return settings;
+}
+
+// The files of a session: the recording being watched, the recording being
+// made and the trace. Nothing, after saying why, when one cannot be used.
+struct SessionFiles {
+    std::vector<vuro::ScriptEvent> watched;
+    std::unique_ptr<vuro::SessionRecorder> recorder;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace{nullptr, &std::fclose};
+};
+
+std::optional<SessionFiles> open_session_files(const vuro::CommandLine& line) {
+    SessionFiles files;
+    if (line.watch_file) {
+        std::string error;
+        std::optional<std::vector<vuro::ScriptEvent>> script =
+            vuro::read_script_file(*line.watch_file, error);
+        if (!script) {
+            std::fprintf(stderr, "vurorudeva: cannot watch %s: %s\n", line.watch_file->c_str(),
+                         error.c_str());
+            return std::nullopt;
+        }
+        files.watched = std::move(*script);
+    }
+    if (line.record_file) {
+        std::string error;
+        files.recorder = vuro::SessionRecorder::open(*line.record_file, error);
+        if (!files.recorder) {
+            std::fprintf(stderr, "vurorudeva: cannot record to %s: %s\n", line.record_file->c_str(),
+                         error.c_str());
+            return std::nullopt;
+        }
+    }
+    if (line.trace_file) {
+        files.trace.reset(std::fopen(line.trace_file->c_str(), "w"));
+        if (!files.trace) {
+            std::fprintf(stderr, "vurorudeva: cannot write the trace %s: %s\n", line.trace_file->c_str(),
+                         std::strerror(errno));
+            return std::nullopt;
+        }
+        // A line at a time, so that the trace can be followed as the game goes.
+        std::setvbuf(files.trace.get(), nullptr, _IOLBF, 0);
+    }
+    return files;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+// Finds the friend the command line names, while an interrupt may stop the
+// wait; SDL takes interrupts over once it starts.
+std::optional<vuro::net::OnlineGame> connect_online(const vuro::CommandLine& line) {
+    std::signal(SIGINT, [](int) { interrupted = 1; });
+    auto online = vuro::net::connect(line.online, [] { return interrupted != 0; });
+    std::signal(SIGINT, SIG_DFL);
+    return online;
+}
+
+// An online session is always kept, so that a session that went wrong can
+// be played over: where --record says, or among the player's own files.
+bool keep_online_session(SessionFiles& files, vuro::net::Side side) {
+    if (files.recorder) return true;
+    const std::optional<std::string> path =
+        vuro::net::session_keeping_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), side);
+    std::string error = "no home folder";
+    if (path) files.recorder = vuro::SessionRecorder::open(*path, error);
+    if (!files.recorder) std::fprintf(stderr, "vurorudeva: cannot keep the session: %s\n", error.c_str());
+    return files.recorder != nullptr;
+}
+
+// Through the host when it is up (a message box), else on standard error.
+void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
+    if (host)
+        host->report_fatal(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+}  // namespace
+
+// The host outlives the try block, so a failure can still be shown in a
+// message box; its destructor shuts SDL down on every way out of main.
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const vuro::CommandLine line = vuro::parse_command_line(arguments);
+    if (const std::optional<int> status = answer_command_line(line)) return *status;
+    vuro::SavedSettings saved(vuro::settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    const std::optional<vuro::Settings> settings = settings_for_this_run(line, saved.settings());
+    if (!settings) return kBadUsage;
+    if (line.answer == vuro::CommandLine::Answer::print_keys) {
+        std::fputs(vuro::keys_text(settings->keys).c_str(), stdout);
+        return 0;
+    }
+    std::optional<SessionFiles> files = open_session_files(line);
+    if (!files) return kBadUsage;
+    std::optional<vuro::net::OnlineGame> online;
+    if (line.online.asked()) {
+        online = connect_online(line);
+        if (!online || !keep_online_session(*files, online->side)) return 1;
+    }
+    const std::string folder = vuro::data_folder(vuro::program_folder(argv[0]));
+    // Each switch to or from full screen is saved at once, whatever the
+    // command line chose for this run.
+    vuro::DisplayOptions display{settings->full_screen, settings->scale,
+                                 [&saved](bool full_screen) { saved.remember_full_screen(full_screen); },
+                                 online ? " - online: " + online->who_plays() : ""};
+    std::optional<vuro::SdlHost> host;
+    vuro::WatchSession watching;
+    try {
+        const vuro::FreeTypeFont fonts{vuro::find_font_files()};
+        host.emplace(folder, std::move(display), vuro::KeyTable(settings->keys), std::move(files->watched));
+        vuro::Trace trace(files->trace.get(), host->clock());
+        // The game outlives the lockstep, which asks it for its hash to the end.
+        vuro::Game game(fonts, folder, vuro::load_bmp_file, &trace);
+        std::optional<vuro::net::LockstepSession> lockstep;
+        if (line.watch_file) host->watch(watching);
+        if (online) {
+            host->set_session(lockstep.emplace(*online->link, online->side, online->delay_ms));
+            lockstep->set_digest([&game] { return game.hash(); });
+        }
+        if (files->recorder)
+            host->on_happening([&files](const vuro::ScriptEvent& event) { files->recorder->write(event); });
+        // For measuring the frames (bench/window_figures.sh): a file that
+        // gets the moment of every refresh of the window.
+        if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
+        const vuro::SessionLog log{&trace, files->recorder.get()};
+        vuro::ExitReason why = vuro::ExitReason::quit;
+        if (line.watch_file) {
+            vuro::Playback playback(game, *host, *host);
+            why = playback.run();
+            vuro::end_session(why, host->clock(), log);
+        } else {
+            why = vuro::run_session(game, *host, host->clock(), log);
+        }
+        if (why == vuro::ExitReason::failed) return 1;
+        if (!lockstep) return 0;
+        return vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,
+                                        files->recorder ? files->recorder->path() : "");
+    } catch (const vuro::StartupFailure& failure) {
+        report(host, failure.message);
+        return 1;
+    } catch (const std::exception& error) {
+        report(host, std::string("Vurorudeva Rov!!: ") + error.what());
+        return 1;
+    }
+}

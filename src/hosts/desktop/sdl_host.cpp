@@ -1,0 +1,131 @@
+#include "hosts/desktop/sdl_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace vuro {
+
+namespace {
+
+// Starts SDL with its video; says why there is no display, or nothing. SDL
+// falls back on windows nobody sees when there is none: such a driver may
+// stand in only when asked for by name, as the tests do.
+std::string start_video() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return SDL_GetError();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((!asked || !*asked) && (driver == "offscreen" || driver == "dummy"))
+        return "only SDL's " + driver + " driver";
+    return {};
+}
+
+}  // namespace
+
+SdlHost::SdlLibrary::SdlLibrary() {
+    // A small window has no business switching the desktop's compositing off.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SDL 2 stops sleeping while a controller is plugged in and polls every
+    // millisecond instead: the host looks at the controllers itself, each
+    // time it takes the desktop's news.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    if (const std::string trouble = start_video(); !trouble.empty()) {
+        SDL_Quit();  // a constructor that throws gets no destructor
+        throw no_window("no display (" + trouble + ")");
+    }
+    // The X server's shared-memory images beat a GL texture for a window
+    // this small, and they never wait for the display's refresh.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Best effort: the keyboard alone plays the whole game.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // Best effort too: a frame that wakes on its tick while the machine is
+    // busy gets the processor first, so the frames keep their 50 ms.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+}
+
+SdlHost::SdlLibrary::~SdlLibrary() {
+    SDL_Quit();
+}
+
+SdlHost::SdlHost(std::string data_folder, DisplayOptions display, KeyTable keys,
+                 std::vector<ScriptEvent> script)
+    : input_(std::move(keys), [this] { window_.toggle_full_screen(); }),
+      window_(std::move(data_folder), clock_.real(), std::move(display)),
+      keys_(std::move(script)) {}
+
+// On X11 the clock sleeps on the window's own connection to the X server.
+void SdlHost::show_window(const Image& screen) {
+    window_.show(screen);
+    x_connection_ = window_.x_connection();
+}
+
+// What was drawn since the last refresh shows first; then the game clock
+// moves on a millisecond once real time has come to it and the session lets
+// it, the keys taken at the game millisecond that has caught up with the
+// moment, as a replay takes them.
+bool SdlHost::pump_events(std::uint32_t block_ms) {
+    window_.present_if_changed();
+    return clock_.pump(block_ms, *session_, keys_, [this](std::int64_t ms) { return take_news(ms); });
+}
+
+void SdlHost::seek(Position position) {
+    clock_.seek(position.ms);
+    keys_.seek(position.next_event);
+}
+
+void SdlHost::set_fast(bool fast) {
+    clock_.set_fast(fast);
+}
+
+bool SdlHost::idle(std::uint32_t ms) {
+    window_.present_if_changed();
+    clock_.real().sleep_until_event(static_cast<int>(ms));
+    const bool going_on = take_news(clock_.game().elapsed_ms());
+    clock_.real().restart();
+    return going_on;
+}
+
+// SDL's queue is emptied at once: the window's own events are handled, and
+// the keys' events go to the session at game millisecond `ms`.
+bool SdlHost::take_news(std::int64_t ms) {
+    input_.take_news();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+    for (ScriptEvent& taken : input_.take_events()) {
+        taken.ms = ms;
+        session_->local_event(std::move(taken), keys_);
+        if (session_->stopped()) return false;
+    }
+    return true;
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            input_.note(event);
+            break;
+        case SDL_QUIT:  // the close button, Alt+F4, or an interrupt
+            input_.note_close_request();
+            break;
+        case SDL_WINDOWEVENT:
+            window_.handle(event.window);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::report_fatal(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    window_.show_error(message);
+}
+
+}  // namespace vuro

@@ -1,0 +1,141 @@
+// vurorudeva-replay: runs the whole game on the scripted host.
+//
+//   vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]
+//                     [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT
+//
+// Online, the script holds this side's keys, and the session runs in
+// lockstep with a friend's game (a window or another runner) as fast as
+// the friend's events come.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "assets/game_font.h"
+#include "assets/picture_files.h"
+#include "assets/program_folder.h"
+#include "assets/startup_failure.h"
+#include "game/game.h"
+#include "hosts/replay/replay_online.h"
+#include "hosts/replay/scripted_host.h"
+#include "session/script.h"
+#include "session/session_loop.h"
+#include "session/session_recorder.h"
+#include "session/trace.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+struct Options {
+    std::string data_folder;
+    std::string trace_file;
+    std::string record_file;
+    std::uint32_t start_tick = 0;
+    std::string script_file;
+    vuro::OnlineOptions online;
+    std::optional<std::int64_t> planted_fault_ms;
+};
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "vurorudeva-replay: %s\n"
+                 "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
+                 "                         [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT\n",
+                 why);
+    return kBadUsage;
+}
+
+template <typename Number>
+bool parse_number(std::string_view value, Number& number) {
+    const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return failure == std::errc{} && end == value.data() + value.size();
+}
+
+bool parse_options(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--data" && has_value) {
+            options.data_folder = argv[++i];
+        } else if (arg == "--trace" && has_value) {
+            options.trace_file = argv[++i];
+        } else if (arg == "--record" && has_value) {
+            options.record_file = argv[++i];
+        } else if (arg == "--start-tick" && has_value) {
+            if (!parse_number(argv[++i], options.start_tick)) return false;
+        } else if (arg == "--host" && has_value) {
+            if (!parse_number(argv[++i], options.online.host_port.emplace())) return false;
+        } else if (arg == "--join" && has_value) {
+            options.online.join_address = argv[++i];
+        } else if (arg == "--delay" && has_value) {
+            if (!parse_number(argv[++i], options.online.delay_ms.emplace()) ||
+                *options.online.delay_ms == 0 || *options.online.delay_ms > 1000)
+                return false;
+        } else if (arg == "--plant-fault" && has_value) {
+            if (!parse_number(argv[++i], options.planted_fault_ms.emplace())) return false;
+        } else if (options.script_file.empty() && !arg.starts_with("--")) {
+            options.script_file = arg;
+        } else {
+            return false;
+        }
+    }
+    const vuro::OnlineOptions& online = options.online;
+    return !options.script_file.empty() && !(online.host_port && online.join_address) &&
+           (online.asked() || (!online.delay_ms && !options.planted_fault_ms));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, options)) return usage("bad arguments");
+    std::string error;
+    auto script = vuro::read_script_file(options.script_file, error);
+    if (!script) {
+        std::fprintf(stderr, "vurorudeva-replay: %s: %s\n", options.script_file.c_str(), error.c_str());
+        return kBadUsage;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_out(nullptr, &std::fclose);
+    if (!options.trace_file.empty()) {
+        trace_out.reset(std::fopen(options.trace_file.c_str(), "w"));
+        if (!trace_out) {
+            std::fprintf(stderr, "vurorudeva-replay: cannot write the trace %s: %s\n",
+                         options.trace_file.c_str(), std::strerror(errno));
+            return kBadUsage;
+        }
+    }
+    if (options.data_folder.empty()) options.data_folder = vuro::program_folder(argv[0]);
+    std::unique_ptr<vuro::SessionRecorder> recorder;
+    if (!options.record_file.empty()) {
+        recorder = vuro::SessionRecorder::open(options.record_file, error);
+        if (!recorder) {
+            std::fprintf(stderr, "vurorudeva-replay: cannot record to %s: %s\n", options.record_file.c_str(),
+                         error.c_str());
+            return kBadUsage;
+        }
+    }
+    vuro::ScriptedHost host(options.online.asked() ? std::vector<vuro::ScriptEvent>{} : std::move(*script),
+                            options.start_tick);
+    std::unique_ptr<vuro::OnlinePlay> online;
+    if (options.online.asked()) {
+        online = vuro::play_online(options.online, options.planted_fault_ms, host, std::move(*script));
+        if (!online) return 1;
+    }
+    if (recorder) host.on_happening([&recorder](const vuro::ScriptEvent& event) { recorder->write(event); });
+    vuro::Trace trace(trace_out.get(), host.clock());
+    try {
+        const auto fonts = vuro::open_game_font();
+        vuro::Game game(*fonts, options.data_folder, vuro::load_bmp_file, &trace);
+        if (online) online->compare_with_friend(game);
+        const vuro::ExitReason why = vuro::run_session(game, host, host.clock(), {&trace, recorder.get()});
+        if (why == vuro::ExitReason::failed) return 1;
+        return online ? online->finish(host.elapsed_ms(), why, options.record_file) : 0;
+    } catch (const vuro::StartupFailure& failure) {
+        host.report_fatal(failure.message);
+        return 1;
+    } catch (const vuro::ShotFailure& failure) {
+        std::fprintf(stderr, "vurorudeva-replay: %s\n", failure.message.c_str());
+        return kBadUsage;
+    }
+}

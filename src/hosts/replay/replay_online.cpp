@@ -1,0 +1,49 @@
+#include "hosts/replay/replay_online.h"
+
+#include "net/connect.h"
+
+namespace vuro {
+
+namespace {
+
+class NetworkPlay : public OnlinePlay {
+public:
+    NetworkPlay(net::OnlineGame game, std::optional<std::int64_t> planted_fault_ms, const ScriptedHost& host)
+        : game_(std::move(game)),
+          session_(*game_.link, game_.side, game_.delay_ms),
+          planted_fault_ms_(planted_fault_ms),
+          host_(host) {}
+
+    net::LockstepSession& session() { return session_; }
+
+    void compare_with_friend(const Game& game) override {
+        session_.set_digest([this, &game] {
+            const std::uint64_t hash = game.hash();
+            return planted_fault_ms_ && host_.elapsed_ms() >= *planted_fault_ms_ ? ~hash : hash;
+        });
+    }
+
+    int finish(std::int64_t ms, ExitReason why, const std::string& kept_in) override {
+        return net::finish_online(session_, ms, why, kept_in);
+    }
+
+private:
+    net::OnlineGame game_;
+    net::LockstepSession session_;
+    std::optional<std::int64_t> planted_fault_ms_;
+    const ScriptedHost& host_;
+};
+
+}  // namespace
+
+std::unique_ptr<OnlinePlay> play_online(const OnlineOptions& options,
+                                        std::optional<std::int64_t> planted_fault_ms, ScriptedHost& host,
+                                        std::vector<ScriptEvent> own_script) {
+    std::optional<net::OnlineGame> game = net::connect(options, [] { return false; });
+    if (!game) return nullptr;
+    auto play = std::make_unique<NetworkPlay>(std::move(*game), planted_fault_ms, host);
+    host.play_online(play->session(), std::move(own_script));
+    return play;
+}
+
+}  // namespace vuro

@@ -1,0 +1,223 @@
+#include "hosts/web/web_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "game/key_codes.h"
+#include "hosts/client_area.h"
+
+namespace vuro {
+
+namespace {
+
+// The desktop's bindings by KeyboardEvent.code: the Japanese board's keys
+// and the US/ISO boards' keys at the same places.
+struct PhysicalKey {
+    std::string_view code;
+    KeyCode key;
+};
+constexpr PhysicalKey kPhysicalKeys[] = {
+    {"KeyX", KeyCode::x},
+    {"KeyC", KeyCode::c},
+    {"KeyD", KeyCode::d},
+    {"KeyZ", KeyCode::z},
+    {"KeyA", KeyCode::a},
+    {"Period", KeyCode::period},
+    {"Slash", KeyCode::slash},
+    {"Semicolon", KeyCode::semicolon},
+    // The right end of the bottom row: JIS 'ro', or Right Shift on US and ISO boards.
+    {"IntlRo", KeyCode::backslash},
+    {"ShiftRight", KeyCode::backslash},
+    // The right end of the home row: JIS ']' and ISO '#' report Backslash;
+    // a US board has the apostrophe there.
+    {"Backslash", KeyCode::right_bracket},
+    {"Quote", KeyCode::right_bracket},
+    {"ArrowLeft", KeyCode::left},
+    {"ArrowRight", KeyCode::right},
+    {"ArrowUp", KeyCode::up},
+    {"ArrowDown", KeyCode::down},
+    {"Space", KeyCode::space},
+    {"Escape", KeyCode::escape},
+};
+
+// Watching a recording, Home starts it again.
+int key_code_of(std::string_view code, bool watching) {
+    if (watching && code == "Home") return code_of(KeyCode::home);
+    for (const PhysicalKey& physical : kPhysicalKeys)
+        if (physical.code == code) return code_of(physical.key);
+    return 0;
+}
+
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* host) {
+    return static_cast<WebHost*>(host)->note_key(event->code, type == EMSCRIPTEN_EVENT_KEYDOWN,
+                                                 event->repeat != 0, event->altKey != 0);
+}
+
+EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* host) {
+    static_cast<WebHost*>(host)->release_all_keys();
+    return EM_FALSE;
+}
+
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void* host) {
+    if (event->hidden) static_cast<WebHost*>(host)->release_all_keys();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebHost::WebHost(std::vector<ScriptEvent> watched, bool watching)
+    : client_(kClientWidth, kClientHeight),
+      keys_(std::move(watched)),
+      session_(watching ? static_cast<Session*>(&watch_session_) : &local_session_),
+      watching_(watching) {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(window, this, EM_TRUE, on_key);
+    emscripten_set_keyup_callback(window, this, EM_TRUE, on_key);
+    emscripten_set_blur_callback(window, this, EM_TRUE, on_blur);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, on_visibility);
+}
+
+WebHost::~WebHost() {
+    emscripten_html5_remove_all_event_listeners();
+}
+
+void WebHost::show_window(const Image& screen) {
+    screen_ = &screen;
+    EM_ASM({ vuroHost.showWindow($0, $1); }, kClientWidth, kClientHeight);
+    present();
+}
+
+// The whole client area each time: at 532 × 444 the browser copies it in
+// well under a millisecond.
+void WebHost::present() {
+    if (!screen_) return;
+    screen_->touched = {};
+    paint_client_area(*screen_, screen_left_, client_);
+    EM_ASM({ vuroHost.present(HEAPU8.subarray($0, $0 + $1 * $2 * 4), $1, $2); }, client_.pixels.data(),
+           client_.width, client_.height);
+}
+
+void WebHost::set_screen_left(int left) {
+    screen_left_ = left;
+}
+
+// What was drawn shows first; then a game millisecond, paced to real time.
+bool WebHost::pump_events(std::uint32_t block_ms) {
+    if (screen_ && !screen_->touched.empty()) present();
+    return clock_.pump(block_ms, *session_, keys_, [this](std::int64_t ms) { return take_news(ms); });
+}
+
+// The keys noted since the last news go to the session at game millisecond
+// `ms`. A controller's presses count as the keyboard's; so do the buttons
+// held by a controller as it takes a player's place.
+bool WebHost::take_news(std::int64_t ms) {
+    const KeyCodes pressed = pads_.poll();
+    for (std::size_t key_code = 1; key_code < pressed.size(); ++key_code) {
+        const int code = static_cast<int>(key_code);  // below 256: an int holds it
+        if (pressed[key_code] || (pads_.hold(code) && !code_down_[key_code])) note_down(code);
+    }
+    note_releases();
+    for (ScriptEvent& event : std::exchange(noted_, {})) {
+        event.ms = ms;
+        session_->local_event(std::move(event), keys_);
+        if (session_->stopped()) return false;
+    }
+    return true;
+}
+
+// The browser takes keys only while the game sleeps: it sleeps in short
+// turns, until a key comes or the time is up.
+bool WebHost::sleep_until_input(int timeout_ms) {
+    constexpr int kTurnMs = 4;
+    for (int slept = 0; noted_.empty() && slept < timeout_ms; slept += kTurnMs)
+        emscripten_sleep(static_cast<unsigned>(std::min(kTurnMs, timeout_ms - slept)));
+    if (timeout_ms <= 0) emscripten_sleep(0);
+    return !noted_.empty();
+}
+
+void WebHost::seek(Position position) {
+    clock_.seek(position.ms);
+    keys_.seek(position.next_event);
+}
+
+bool WebHost::idle(std::uint32_t ms) {
+    if (screen_ && !screen_->touched.empty()) present();
+    sleep_until_input(static_cast<int>(ms));
+    const bool going_on = take_news(clock_.game().elapsed_ms());
+    clock_.real().restart();
+    return going_on;
+}
+
+bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
+    EM_ASM({ vuroHost.startSound(); });
+    const std::string_view name = code;
+    const bool enter = name == "Enter" || name == "NumpadEnter";
+    if (down && !repeat && (name == "F11" || (alt && enter))) {
+        EM_ASM({ vuroHost.switchFullScreen(); });
+        return true;
+    }
+    const int key_code = key_code_of(name, watching_);
+    if (key_code == 0) return false;
+    const auto at = static_cast<std::size_t>(key_code);
+    if (down && !repeat) ++down_count_[at];
+    if (!down && down_count_[at] > 0) --down_count_[at];
+    // A key going down or repeating is a key-down for the game; a code goes
+    // up only when no key or controller holds it any longer.
+    if (down)
+        note_down(key_code);
+    else
+        note_releases();
+    return true;
+}
+
+void WebHost::note_down(int key_code) {
+    code_down_[static_cast<std::size_t>(key_code)] = true;
+    noted_.push_back({0, ScriptVerb::down, key_code, {}});
+}
+
+void WebHost::note_releases() {
+    for (std::size_t key_code = 1; key_code < code_down_.size(); ++key_code) {
+        const int code = static_cast<int>(key_code);
+        if (code_down_[key_code] && down_count_[key_code] == 0 && !pads_.hold(code)) {
+            code_down_[key_code] = false;
+            noted_.push_back({0, ScriptVerb::up, code, {}});
+        }
+    }
+}
+
+void WebHost::release_all_keys() {
+    down_count_.fill(0);
+    note_releases();
+}
+
+void WebHost::play_wav(const std::string& path) {
+    EM_ASM(
+        {
+            const path = UTF8ToString($0);
+            let bytes = null;
+            try {
+                bytes = FS.readFile(path);
+            } catch (missing) {
+            }
+            vuroHost.playWav(path, bytes);
+        },
+        path.c_str());
+}
+
+void WebHost::beep() {
+    EM_ASM({ vuroHost.beep(); });
+}
+
+void WebHost::report_fatal(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    EM_ASM({ vuroHost.fatal(UTF8ToString($0)); }, message.c_str());
+}
+
+}  // namespace vuro

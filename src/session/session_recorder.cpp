@@ -1,0 +1,40 @@
+#include "session/session_recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vuro {
+
+std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<SessionRecorder> recorder(new SessionRecorder(path, file));
+    recorder->write_line("# A session of Vurorudeva Rov!! " VURO_VERSION
+                         ": play it with vurorudeva-replay, watch it with vurorudeva --watch.");
+    return recorder;
+}
+
+// A played script's own end is not the session's: finish writes that.
+void SessionRecorder::write(const ScriptEvent& event) {
+    if (event.verb != ScriptVerb::end) write_line(script_line(event));
+}
+
+void SessionRecorder::finish(std::int64_t ms) {
+    write_line(script_line({ms, ScriptVerb::end, 0, {}}));
+}
+
+// Each line goes out at once: a session may end any way at all. The first
+// failure is told once; the game goes on without the rest of its recording.
+void SessionRecorder::write_line(const std::string& line) {
+    if (failed_) return;
+    if (std::fprintf(file_.get(), "%s\n", line.c_str()) < 0 || std::fflush(file_.get()) != 0) {
+        failed_ = true;
+        std::fprintf(stderr, "vurorudeva: cannot write the recording %s: %s\n", path_.c_str(),
+                     std::strerror(errno));
+    }
+}
+
+}  // namespace vuro
