@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hosts/desktop/sdl_audio.h"
 #include "sdl_host_fixture.h"
 
 namespace vuro {
@@ -89,10 +90,20 @@ TEST(SdlHostStartTest, WithoutADisplayTheGameCannotStart) {
     }
 }
 
+// One line says so, and no sound starts, whatever the game plays.
 TEST(SdlHostStartTest, WithoutASoundDeviceTheGameRunsSilent) {
     set_drivers("dummy", "no-such-sound-card");
+    ::testing::internal::CaptureStderr();
     SdlHost host(".");
-    host.play_wav("missing.wav");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("playing without sound"), std::string::npos) << said;
+    SdlAudio audio;
+    for (const std::string file : {"/tundra_hit.wav", "/missing.wav"}) {
+        audio.play_wav(VURO_DATA_DIR + file);
+        host.play_wav(VURO_DATA_DIR + file);
+        EXPECT_EQ(audio.wav_sound(), nullptr) << file;
+    }
+    audio.beep();
     host.beep();
 }
 
