@@ -17,11 +17,15 @@ constexpr std::uint32_t kKeyLoopPumpMs = 10;
 }  // namespace
 
 const GameStep& Game::advance(std::uint32_t tick, InputSource& input) {
-    // A fresh report, keeping the cue list's room from step to step.
-    std::vector<Cue> cues = std::move(step_.cues);
-    cues.clear();
-    step_ = GameStep{};
-    step_.cues = std::move(cues);
+    // A fresh report, field by field: a step is a game millisecond, and the
+    // cue list keeps its room from step to step.
+    step_.window_opened = false;
+    step_.refreshes = 0;
+    step_.cues.clear();
+    step_.needs_time = false;
+    step_.block_ms = 0;
+    step_.at_break = false;
+    step_.end.reset();
     now_tick_ = tick;
     const std::int64_t refreshes_before = PicScreen.refreshes();
     if (where_.after_pump) {
