@@ -1,7 +1,7 @@
 // The one game object: every piece of the game's state, and the procedures
 // that act on it. The procedures are spread over the subsystem folders:
-// screen/ (drawing procedures), devices/ (keys, waiting, sound), game/ (state
-// and round), flow/ (start-up, title, arena, round end, quit).
+// screen/ (drawing procedures), game/ (state, keys, sound and the round),
+// flow/ (the machine's step, start-up, title, arena, round end, quit).
 #pragma once
 
 #include <array>
@@ -134,7 +134,7 @@ public:
         vuro::panel(PicScreen, Ix, Iy, Sx, Sy);
     }
 
-    // ---- Keys, time, sound (devices/) ----
+    // ---- Keys, time, sound (game/keys.cpp, game/sound.cpp) ----
     std::uint8_t msxstick(std::uint8_t dn);
     std::int16_t msxstrig(std::uint8_t Tn);
     void keybuffer_clear();
