@@ -33,35 +33,18 @@ void SdlInput::note_key(const SDL_KeyboardEvent& key) {
     const int key_code = remote_home ? code_of(KeyCode::home) : keys_.key_code_for(key.keysym.scancode);
     if (key_code == 0) return;
     if (down)
-        note_down(key_code);
+        events_.down(key_code);
     else
         note_releases();
 }
 
-// A controller's presses count as the keyboard's; so do the buttons held
-// by a controller as it takes a player's place.
 void SdlInput::note_pad(const SDL_Event& event) {
-    const KeyCodes pressed = pads_.take(event);
-    for (std::size_t key_code = 1; key_code < pressed.size(); ++key_code) {
-        const int code = static_cast<int>(key_code);  // below 256: an int holds it
-        if (pressed[key_code] || (pads_.hold(code) && !code_down_[key_code])) note_down(code);
-    }
+    events_.pad_presses(pads_.take(event), [this](int code) { return pads_.hold(code); });
     note_releases();
 }
 
-void SdlInput::note_down(int key_code) {
-    code_down_[static_cast<std::size_t>(key_code)] = true;
-    events_.push_back({0, ScriptVerb::down, key_code, {}});
-}
-
 void SdlInput::note_releases() {
-    for (std::size_t key_code = 1; key_code < code_down_.size(); ++key_code) {
-        const int code = static_cast<int>(key_code);
-        if (code_down_[key_code] && !is_down(code)) {
-            code_down_[key_code] = false;
-            events_.push_back({0, ScriptVerb::up, code, {}});
-        }
-    }
+    events_.release_unheld([this](int code) { return is_down(code); });
 }
 
 bool SdlInput::is_down(int key_code) const {

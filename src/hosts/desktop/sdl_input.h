@@ -13,6 +13,7 @@
 
 #include "config/key_bindings.h"
 #include "hosts/desktop/sdl_pads.h"
+#include "hosts/key_events.h"
 #include "session/script.h"
 
 namespace vuro {
@@ -32,16 +33,15 @@ public:
     // the remote control of a recording watched.
     void hear_remote_control() { remote_control_ = true; }
     // The close button, Alt+F4 or an interrupt.
-    void note_close_request() { events_.push_back({0, ScriptVerb::close, 0, {}}); }
+    void note_close_request() { events_.close_request(); }
 
     // The events noted since the last taking, in order; their times are
     // left for the host to give.
-    std::vector<ScriptEvent> take_events() { return std::exchange(events_, {}); }
+    std::vector<ScriptEvent> take_events() { return events_.take(); }
 
 private:
     void note_key(const SDL_KeyboardEvent& key);
     void note_pad(const SDL_Event& event);
-    void note_down(int key_code);
     void note_releases();
     bool is_down(int key_code) const;
 
@@ -49,9 +49,8 @@ private:
     std::function<void()> switch_full_screen_;
     GamePads pads_;
     std::array<bool, SDL_NUM_SCANCODES> scancode_down_{};
-    std::array<bool, 256> code_down_{};  // as the events told it so far
     bool remote_control_ = false;
-    std::vector<ScriptEvent> events_;
+    KeyEvents events_;
 };
 
 }  // namespace vuro

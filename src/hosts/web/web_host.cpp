@@ -115,16 +115,11 @@ bool WebHost::pump_events(std::uint32_t block_ms) {
 }
 
 // The keys noted since the last news go to the session at game millisecond
-// `ms`. A controller's presses count as the keyboard's; so do the buttons
-// held by a controller as it takes a player's place.
+// `ms`, the controllers' presses first.
 bool WebHost::take_news(std::int64_t ms) {
-    const KeyCodes pressed = pads_.poll();
-    for (std::size_t key_code = 1; key_code < pressed.size(); ++key_code) {
-        const int code = static_cast<int>(key_code);  // below 256: an int holds it
-        if (pressed[key_code] || (pads_.hold(code) && !code_down_[key_code])) note_down(code);
-    }
+    noted_.pad_presses(pads_.poll(), [this](int code) { return pads_.hold(code); });
     note_releases();
-    for (ScriptEvent& event : std::exchange(noted_, {})) {
+    for (ScriptEvent& event : noted_.take()) {
         event.ms = ms;
         session_->local_event(std::move(event), keys_);
         if (session_->stopped()) return false;
@@ -171,25 +166,15 @@ bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {
     // A key going down or repeating is a key-down for the game; a code goes
     // up only when no key or controller holds it any longer.
     if (down)
-        note_down(key_code);
+        noted_.down(key_code);
     else
         note_releases();
     return true;
 }
 
-void WebHost::note_down(int key_code) {
-    code_down_[static_cast<std::size_t>(key_code)] = true;
-    noted_.push_back({0, ScriptVerb::down, key_code, {}});
-}
-
 void WebHost::note_releases() {
-    for (std::size_t key_code = 1; key_code < code_down_.size(); ++key_code) {
-        const int code = static_cast<int>(key_code);
-        if (code_down_[key_code] && down_count_[key_code] == 0 && !pads_.hold(code)) {
-            code_down_[key_code] = false;
-            noted_.push_back({0, ScriptVerb::up, code, {}});
-        }
-    }
+    noted_.release_unheld(
+        [this](int code) { return down_count_[static_cast<std::size_t>(code)] > 0 || pads_.hold(code); });
 }
 
 void WebHost::release_all_keys() {

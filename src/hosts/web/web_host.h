@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/host.h"
+#include "hosts/key_events.h"
 #include "hosts/web/web_pads.h"
 #include "session/paced_clock.h"
 #include "session/playback.h"
@@ -70,15 +71,13 @@ public:
 private:
     bool take_news(std::int64_t ms);
     bool sleep_until_input(int timeout_ms);
-    void note_down(int key_code);
     void note_releases();
 
     const Image* screen_ = nullptr;
     Image client_;
     int screen_left_ = 8;
     std::array<std::uint8_t, 256> down_count_{};  // physical keys down, by key code
-    std::array<bool, 256> code_down_{};           // as the events told the session so far
-    std::vector<ScriptEvent> noted_;              // taken since the last news, their times to come
+    KeyEvents noted_;                             // since the last news, their times to come
     WebPads pads_;
     PacedGameClock clock_{[this](int ms) { return sleep_until_input(ms); }};
     ScriptPlayer keys_;
