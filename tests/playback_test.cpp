@@ -45,8 +45,10 @@ struct FilmedTrace : Trace {
 };
 
 struct Watching {
-    explicit Watching(const std::string& script = recording())
-        : host(test::script(script)), game(test::game_on(VURO_DATA_DIR, &trace)) {}
+    explicit Watching(std::size_t most_marks = Playback::kMostMarks)
+        : host(test::script(recording())),
+          game(test::game_on(VURO_DATA_DIR, &trace)),
+          playback(game, host, host, most_marks) {}
 
     // What was traced and filmed since the last call.
     struct Since {
@@ -74,7 +76,7 @@ struct Watching {
     ScriptedHost host;
     FilmedTrace trace{file.get(), host.clock()};
     Game game;
-    Playback playback{game, host, host};
+    Playback playback;
 };
 
 // What playing straight through shows and traces from game millisecond `ms` on.
@@ -99,20 +101,23 @@ TEST(PlaybackTest, AJumpShowsAndTracesFromWhereItLandsWhatPlayingStraightThrough
         {"on", 12'000, &Playback::forward, 17'000},
         {"from the start", 52'000, &Playback::restart, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Watching watching;
-        ASSERT_FALSE(watching.playback.play(c.played_to));
-        ASSERT_FALSE((watching.playback.*c.jump)());
-        EXPECT_EQ(watching.playback.now(), c.lands_at);
-        watching.since_last();
-        EXPECT_EQ(watching.playback.play(), ExitReason::script_end);
-        const Watching::Since after_jump = watching.since_last();
-        const Watching::Since straight = straight_from(c.lands_at);
-        EXPECT_EQ(after_jump.trace, straight.trace);
-        EXPECT_GT(after_jump.screens.size(), 100u);
-        EXPECT_TRUE(after_jump.screens == straight.screens) << "the pictures of every frame";
-    }
+    // Three marks at the most: by 41 s the marks are 40 s apart, and a jump
+    // back plays on from further back.
+    for (const std::size_t most_marks : {Playback::kMostMarks, std::size_t{3}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + std::string(most_marks == 3 ? ", few marks" : ""));
+            Watching watching(most_marks);
+            ASSERT_FALSE(watching.playback.play(c.played_to));
+            ASSERT_FALSE((watching.playback.*c.jump)());
+            EXPECT_EQ(watching.playback.now(), c.lands_at);
+            watching.since_last();
+            EXPECT_EQ(watching.playback.play(), ExitReason::script_end);
+            const Watching::Since after_jump = watching.since_last();
+            const Watching::Since straight = straight_from(c.lands_at);
+            EXPECT_EQ(after_jump.trace, straight.trace);
+            EXPECT_GT(after_jump.screens.size(), 100u);
+            EXPECT_TRUE(after_jump.screens == straight.screens) << "the pictures of every frame";
+        }
 }
 
 TEST(PlaybackTest, AStepPlaysOneFrameOfARoundOrAFramesTimeElsewhere) {

@@ -13,7 +13,8 @@ constexpr std::int64_t kFrameMs = 50;
 
 }  // namespace
 
-Playback::Playback(Game& game, Host& host, PlaybackHost& tape) : game_(game), host_(host), tape_(tape) {}
+Playback::Playback(Game& game, Host& host, PlaybackHost& tape, std::size_t most_marks)
+    : game_(game), host_(host), tape_(tape), most_marks_(std::max<std::size_t>(most_marks, 2)) {}
 
 std::optional<ExitReason> Playback::play(std::int64_t until_ms) {
     for (;;) {
@@ -76,7 +77,15 @@ std::optional<ExitReason> Playback::step_frame() {
 // A mark where the game waits for time, before the pump: the events of the
 // moment are taken, and the game goes on from the mark as it went on here.
 void Playback::keep_mark() {
-    if (!marks_.empty() && now() < marks_.back().where.ms + kMarkEveryMs) return;
+    if (!marks_.empty() && now() < marks_.back().where.ms + mark_every_ms_) return;
+    if (marks_.size() == most_marks_) {
+        // Every other mark goes, the first (the start) kept; marks come half as often.
+        std::size_t kept = 1;
+        for (std::size_t at = 2; at < marks_.size(); at += 2) marks_[kept++] = std::move(marks_[at]);
+        marks_.resize(kept);
+        mark_every_ms_ *= 2;
+        if (now() < marks_.back().where.ms + mark_every_ms_) return;
+    }
     marks_.push_back({tape_.position(), game_.snapshot(), block_ms_});
 }
 

@@ -1,7 +1,9 @@
 // A recording watched with a remote control: pause and go on, a frame at a
 // time, five seconds back or on, and from the start again. The game keeps a
 // mark (a snapshot of everything, and where the recording was) every ten
-// seconds of game time as it plays; a jump puts the game back at the last
+// seconds of game time as it plays, every twenty once it holds its most
+// marks (and so on, every other mark let go), so that a long recording
+// holds no more than about 120 MB of them; a jump puts the game back at the last
 // mark before the moment asked for and plays on to it quietly and at once,
 // so that from there it shows and plays exactly what playing straight
 // through showed and played. The trace, if any, gets what the game plays
@@ -40,9 +42,10 @@ public:
 class Playback {
 public:
     static constexpr std::int64_t kJumpMs = 5000;
-    static constexpr std::int64_t kMarkEveryMs = 10'000;
+    static constexpr std::int64_t kFirstMarkEveryMs = 10'000;
+    static constexpr std::size_t kMostMarks = 120;
 
-    Playback(Game& game, Host& host, PlaybackHost& tape);
+    Playback(Game& game, Host& host, PlaybackHost& tape, std::size_t most_marks = kMostMarks);
 
     // Plays on, at the host's pace, until the game clock reaches `until_ms`
     // (at a moment the game waits for time), the game stops before a stage
@@ -78,6 +81,8 @@ private:
     Host& host_;
     PlaybackHost& tape_;
     std::vector<Mark> marks_;
+    std::size_t most_marks_;
+    std::int64_t mark_every_ms_ = kFirstMarkEveryMs;
     bool pump_due_ = false;  // the game waits for time: pump before its next step
     std::uint32_t block_ms_ = 0;
     bool quiet_ = false;  // seeking: nothing shown or played
