@@ -64,6 +64,13 @@ bool PacedGameClock::pump(std::uint32_t block_ms, Session& session, ScriptPlayer
     return true;
 }
 
+bool PacedGameClock::idle(std::uint32_t ms, const NewsTaker& take_news) {
+    real_.sleep_until_event(static_cast<int>(ms));
+    const bool going_on = take_news(game_.elapsed_ms());
+    real_.restart();
+    return going_on;
+}
+
 void PacedGameClock::seek(std::int64_t ms) {
     game_.set_elapsed_ms(ms);
     real_.restart();

@@ -80,6 +80,11 @@ public:
     const VirtualClock& game() const { return game_; }
     const PacedClock& real() const { return real_; }
     PacedClock& real() { return real_; }
+    // A recording watched and paused: sleeps until an event comes, for up to
+    // `ms`, and takes the host's news with the game clock standing still;
+    // real time takes up again from there. False when this machine's player
+    // stopped the session.
+    bool idle(std::uint32_t ms, const NewsTaker& take_news);
     // A recording watched: back or on to a moment, and fast while seeking.
     void seek(std::int64_t ms);
     void set_fast(bool fast);

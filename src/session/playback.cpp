@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "session/session_loop.h"
-
 namespace vuro {
 
 namespace {
@@ -26,10 +24,7 @@ std::optional<ExitReason> Playback::play(std::int64_t until_ms) {
         }
         const GameStep& step = game_.advance(host_.tick_count(), host_);
         if (!quiet_) show_step(game_, step, host_, screen_left_);
-        if (step.end) {
-            if (*step.end == ExitReason::failed) host_.report_fatal(step.failure);
-            return step.end;
-        }
+        if (const std::optional<ExitReason> end = ending_of(step, host_)) return end;
         if (step.at_break) return std::nullopt;
         pump_due_ = step.needs_time;
         block_ms_ = step.block_ms;
@@ -109,6 +104,13 @@ std::optional<ExitReason> Playback::seek_to(std::int64_t ms) {
         host_.set_screen_left(screen_left_ = game_.where().screen_left);
     host_.present();
     return end;
+}
+
+ExitReason watch_session(Game& game, Host& host, PlaybackHost& tape, const VirtualClock& clock,
+                         SessionLog log) {
+    const ExitReason why = Playback(game, host, tape).run();
+    end_session(why, clock, log);
+    return why;
 }
 
 }  // namespace vuro

@@ -17,6 +17,7 @@
 #include "game/game.h"
 #include "game/host.h"
 #include "session/session.h"
+#include "session/session_loop.h"
 
 namespace vuro {
 
@@ -64,7 +65,6 @@ public:
     std::optional<ExitReason> step_frame();
 
     std::int64_t now() const { return tape_.position().ms; }
-    bool paused() const { return paused_; }
 
 private:
     struct Mark {
@@ -89,5 +89,10 @@ private:
     bool paused_ = false;
     int screen_left_ = 8;
 };
+
+// Runs a recording to its end under the remote control, then ends the
+// session's trace and recording as run_session does.
+ExitReason watch_session(Game& game, Host& host, PlaybackHost& tape, const VirtualClock& clock,
+                         SessionLog log);
 
 }  // namespace vuro

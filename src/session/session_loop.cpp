@@ -14,15 +14,17 @@ void show_step(const Game& game, const GameStep& step, Host& host, int& screen_l
     }
 }
 
+std::optional<ExitReason> ending_of(const GameStep& step, Host& host) {
+    if (step.end == ExitReason::failed) host.report_fatal(step.failure);
+    return step.end;
+}
+
 ExitReason run_game(Game& game, Host& host) {
     int screen_left = 8;
     for (;;) {
         const GameStep& step = game.advance(host.tick_count(), host);
         show_step(game, step, host, screen_left);
-        if (step.end) {
-            if (*step.end == ExitReason::failed) host.report_fatal(step.failure);
-            return *step.end;
-        }
+        if (const std::optional<ExitReason> end = ending_of(step, host)) return *end;
         if (step.needs_time && !host.pump_events(step.block_ms)) return ExitReason::script_end;
     }
 }

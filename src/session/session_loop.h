@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "game/game.h"
 #include "game/host.h"
@@ -16,6 +17,10 @@ namespace vuro {
 // Shows and plays what one step of the game did; `screen_left` is where the
 // window has the screen, moved when the step moved it.
 void show_step(const Game& game, const GameStep& step, Host& host, int& screen_left);
+
+// Why the program ended, if the step ended it; a start-up that failed is
+// told to the player through the host.
+std::optional<ExitReason> ending_of(const GameStep& step, Host& host);
 
 // Runs the game on `host` until it ends and says why. A start-up that
 // failed is told to the player through the host.

@@ -187,14 +187,9 @@ int main(int argc, char** argv) {
         // gets the moment of every refresh of the window.
         if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
         const vuro::SessionLog log{&trace, files->recorder.get()};
-        vuro::ExitReason why = vuro::ExitReason::quit;
-        if (line.watch_file) {
-            vuro::Playback playback(game, *host, *host);
-            why = playback.run();
-            vuro::end_session(why, host->clock(), log);
-        } else {
-            why = vuro::run_session(game, *host, host->clock(), log);
-        }
+        const vuro::ExitReason why = line.watch_file
+                                         ? vuro::watch_session(game, *host, *host, host->clock(), log)
+                                         : vuro::run_session(game, *host, host->clock(), log);
         if (why == vuro::ExitReason::failed) return 1;
         if (!lockstep) return 0;
         return vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,

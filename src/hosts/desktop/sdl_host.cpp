@@ -81,10 +81,7 @@ void SdlHost::set_fast(bool fast) {
 
 bool SdlHost::idle(std::uint32_t ms) {
     window_.present_if_changed();
-    clock_.real().sleep_until_event(static_cast<int>(ms));
-    const bool going_on = take_news(clock_.game().elapsed_ms());
-    clock_.real().restart();
-    return going_on;
+    return clock_.idle(ms, [this](std::int64_t at) { return take_news(at); });
 }
 
 // SDL's queue is emptied at once: the window's own events are handled, and

@@ -118,14 +118,9 @@ int main(int argc, char** argv) {
         vuro::Trace trace(trace_out.get(), host.clock());
         vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file, &trace);
         const vuro::SessionLog log{&trace, recorder.get()};
-        vuro::ExitReason why = vuro::ExitReason::quit;
-        if (options.watch_file) {
-            vuro::Playback playback(game, host, host);
-            why = playback.run();
-            vuro::end_session(why, host.clock(), log);
-        } else {
-            why = vuro::run_session(game, host, host.clock(), log);
-        }
+        const vuro::ExitReason why = options.watch_file
+                                         ? vuro::watch_session(game, host, host, host.clock(), log)
+                                         : vuro::run_session(game, host, host.clock(), log);
         running = {};
         if (why == vuro::ExitReason::failed) return 1;
         page_shows_end(why == vuro::ExitReason::close  ? "close"

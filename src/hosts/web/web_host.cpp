@@ -104,13 +104,18 @@ void WebHost::present() {
            client_.width, client_.height);
 }
 
+// What was drawn since the window last took it.
+void WebHost::present_if_changed() {
+    if (screen_ && !screen_->touched.empty()) present();
+}
+
 void WebHost::set_screen_left(int left) {
     screen_left_ = left;
 }
 
 // What was drawn shows first; then a game millisecond, paced to real time.
 bool WebHost::pump_events(std::uint32_t block_ms) {
-    if (screen_ && !screen_->touched.empty()) present();
+    present_if_changed();
     return clock_.pump(block_ms, *session_, keys_, [this](std::int64_t ms) { return take_news(ms); });
 }
 
@@ -143,11 +148,8 @@ void WebHost::seek(Position position) {
 }
 
 bool WebHost::idle(std::uint32_t ms) {
-    if (screen_ && !screen_->touched.empty()) present();
-    sleep_until_input(static_cast<int>(ms));
-    const bool going_on = take_news(clock_.game().elapsed_ms());
-    clock_.real().restart();
-    return going_on;
+    present_if_changed();
+    return clock_.idle(ms, [this](std::int64_t at) { return take_news(at); });
 }
 
 bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {

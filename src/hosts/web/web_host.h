@@ -69,6 +69,7 @@ public:
     void release_all_keys();
 
 private:
+    void present_if_changed();
     bool take_news(std::int64_t ms);
     bool sleep_until_input(int timeout_ms);
     void note_releases();
