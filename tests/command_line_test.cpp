@@ -103,7 +103,13 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
              Case{"--delay 200", 2, "", "--delay is for online play, with --host or --join"},
              Case{"--delay 200 --host 80 --print-keys", 0, "[keys]", ""},
              Case{"--watch @/big.txt", 2, "", "big.txt: larger than 64 MB"},
-             Case{"--join localhost:0", 1, "", "bad address 'localhost:0' for --join (HOST or HOST:PORT)"},
+             Case{"--join localhost:0", 2, "",
+                  "bad address 'localhost:0' for --join (HOST or HOST:PORT, the port 1 to 65535)"},
+             Case{"--join :80", 2, "", "bad address ':80'"},
+             Case{"--join localhost:x", 2, "", "bad address 'localhost:x'"},
+             Case{"--join [::1]:29170", 2, "", "IPv6 addresses such as '[::1]:29170' cannot be joined"},
+             Case{"--join ::1", 2, "", "IPv6 addresses such as '::1' cannot be joined"},
+             Case{"--join 127.0.0.1:29170 --print-keys", 0, "[keys]", ""},
          }) {
         std::string arguments = c.arguments;
         if (const std::size_t at = arguments.find('@'); at != std::string::npos)

@@ -97,7 +97,82 @@ TEST_F(LockstepTest, TwoGamesWhoseHashesDifferStopAndSaySo) {
     EXPECT_NE(session.end()->message.find("went apart at 2 s"), std::string::npos) << session.end()->message;
 }
 
-TEST(LockstepKeysTest, EitherPlayersKeysPlayThisSidesPlayer) {
+TEST_F(LockstepTest, AFriendPlaysOnlyItsOwnSideAndNoMoreKeysThanAPlayerMakes) {
+    using enum KeyCode;
+    const auto tap = [](KeyCode key) {
+        return InputEvent{10, InputVerb::tap, static_cast<std::uint8_t>(code_of(key))};
+    };
+    // Player1's keys, the host's cursor keys, and codes the game does not know are not the guest's to play.
+    ASSERT_TRUE(guest.send(inputs(10, {tap(d), tap(left), {10, InputVerb::tap, 7}, tap(slash), tap(space)})));
+    ASSERT_EQ(step_to(10), SessionStep::go);
+    std::vector<int> played;
+    while (const auto event = keys.next_event(10)) played.push_back(event->key_code);
+    EXPECT_EQ(played, (std::vector<int>{code_of(slash), code_of(space)}));
+    EXPECT_EQ(session.counters().unfit_keys, 3u);
+
+    // A flood: 64 keys a message, the frontier a millisecond on each time.
+    for (std::uint32_t ms = 11; ms <= 30; ++ms)
+        ASSERT_TRUE(
+            guest.send(inputs(ms, std::vector<InputEvent>(64, {ms, InputVerb::tap, code_of(slash)}))));
+    ASSERT_EQ(step_to(30), SessionStep::go);
+    int taken = 0;
+    while (keys.next_event(30)) ++taken;
+    EXPECT_EQ(taken + 2, EventsPerSecond::kMost);
+    EXPECT_EQ(session.counters().flooded, 20u * 64 + 2 - EventsPerSecond::kMost);
+    ASSERT_TRUE(guest.send(inputs(1010, {{1005, InputVerb::tap, code_of(slash)}})));
+    EXPECT_EQ(step_to(1010), SessionStep::go) << "the next second's keys were not taken";
+    EXPECT_TRUE(keys.next_event(1005));
+}
+
+TEST_F(LockstepTest, AClosedWindowWaitsForASilentFriendHalfASecondAtMost) {
+    session.local_event({5, ScriptVerb::close, 0, {}}, keys);
+    const auto asked = std::chrono::steady_clock::now();
+    SessionStep step = SessionStep::wait;
+    while (step == SessionStep::wait && std::chrono::steady_clock::now() - asked < std::chrono::seconds(3))
+        step = session.step_to(1, keys, true);
+    EXPECT_EQ(step, SessionStep::end);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked,
+              LockstepSession::kCloseWait + std::chrono::milliseconds(400));
+    ASSERT_TRUE(session.end());
+    EXPECT_FALSE(session.end()->games_apart);
+    // The friend still hears the close, and the bye.
+    std::optional<LinkEnd> told;
+    std::vector<InputEvent> heard;
+    for (int i = 0; i < 100 && !told; ++i) {
+        const Arrivals arrivals = guest.poll(10);
+        for (const auto& message : arrivals.messages)
+            if (const auto* in = std::get_if<Inputs>(&message))
+                heard.insert(heard.end(), in->events.begin(), in->events.end());
+        told = arrivals.end;
+    }
+    EXPECT_EQ(told, (LinkEnd{LinkEnd::Why::bye, ByeReason::closed}));
+    EXPECT_EQ(heard, (std::vector<InputEvent>{{105, InputVerb::close, 0}}));
+}
+
+// Two sides stepping their clocks as fast as their friend's frontier lets
+// them: any input delay plays on, none waits for the other for good.
+TEST(LockstepDelayTest, EveryInputDelayPlays) {
+    for (const std::uint16_t delay : {1, 20, 24, 25, 100}) {
+        NetLink host_link, guest_link;
+        ASSERT_EQ(host_link.host(0, kBuild), "");
+        std::thread waiting([&] { host_link.wait_for_friend([] { return false; }, {}, delay); });
+        ASSERT_TRUE(guest_link.join("127.0.0.1", host_link.port(), kBuild));
+        waiting.join();
+        LockstepSession host(host_link, Side::host, delay), guest(guest_link, Side::guest, delay);
+        ScriptPlayer host_keys, guest_keys;
+        std::int64_t host_ms = 0, guest_ms = 0;
+        const auto began = std::chrono::steady_clock::now();
+        while ((host_ms < 3000 || guest_ms < 3000) &&
+               std::chrono::steady_clock::now() - began < std::chrono::seconds(10)) {
+            if (host.step_to(host_ms + 1, host_keys, true) == SessionStep::go) ++host_ms;
+            if (guest.step_to(guest_ms + 1, guest_keys, true) == SessionStep::go) ++guest_ms;
+        }
+        EXPECT_GE(host_ms, 3000) << "delay " << delay;
+        EXPECT_GE(guest_ms, 3000) << "delay " << delay;
+    }
+}
+
+TEST(LockstepKeysTest, EitherPlayersKeysPlayThisSidesPlayerAndOnlyTheHostChoosesTheOpponent) {
     using enum KeyCode;
     struct Case {
         KeyCode key;
@@ -109,6 +184,11 @@ TEST(LockstepKeysTest, EitherPlayersKeysPlayThisSidesPlayer) {
           Case{period, Side::host, x}, Case{backslash, Side::host, z}, Case{d, Side::host, d},
           Case{space, Side::guest, space}, Case{left, Side::host, left}, Case{escape, Side::guest, escape}})
         EXPECT_EQ(key_for_side(code_of(c.key), c.side), code_of(c.plays)) << code_of(c.key);
+    EXPECT_TRUE(side_plays(code_of(left), Side::host));
+    EXPECT_FALSE(side_plays(code_of(left), Side::guest));
+    EXPECT_FALSE(side_plays(code_of(d), Side::guest));
+    EXPECT_FALSE(side_plays(code_of(semicolon), Side::host));
+    EXPECT_FALSE(side_plays(7, Side::host));
 }
 
 }  // namespace

@@ -152,12 +152,14 @@ TEST(NetLink, AnotherBuildOrProtocolIsRefusedOnBothSidesAndTheHostWaitsOn) {
         std::string build, guest_hears, host_hears;
     };
     const Case cases[] = {
+        // The refusal tells the caller the host's version, never its build.
         {kProtocolVersion, "1.0.0+abcdefabcdef",
-         "your friend's game is build 1.0.0+0123456789ab, yours 1.0.0+abcdefabcdef: both need the same build",
-         "your friend's game is build 1.0.0+abcdefabcdef, yours 1.0.0+0123456789ab: both need the same "
+         "your friend's game is another build of version 1.0.0, yours build 1.0.0+abcdefabcdef: both need "
+         "the same build",
+         "your friend's game is build 1.0.0+abcdefabcdef, yours build 1.0.0+0123456789ab: both need the same "
          "build"},
         {2, kBuild,
-         "your friend's game speaks network protocol 1 (build 1.0.0+0123456789ab), yours 2 (build "
+         "your friend's game speaks network protocol 1 (another build of version 1.0.0), yours 2 (build "
          "1.0.0+0123456789ab): both need the same build",
          "your friend's game speaks network protocol 2 (build 1.0.0+0123456789ab), yours 1 (build "
          "1.0.0+0123456789ab): both need the same build"},
@@ -300,6 +302,98 @@ TEST(NetLink, GarbageAndMessagesOutOfSequenceAreDroppedAndCounted) {
     EXPECT_EQ(counters.garbage, 4u);
     EXPECT_EQ(counters.undecodable, 1u);
     EXPECT_EQ(counters.out_of_sequence, 2u);
+}
+
+TEST(NetLink, APacketLongerThanAMessageIsDroppedAndCountedAndThePlayGoesOn) {
+    Hosting hosting;
+    RawGuest guest(hosting.link.port());
+    ASSERT_TRUE(guest.start());
+    ASSERT_TRUE(hosting.started());
+    guest.send_bytes(std::vector<std::uint8_t>(2000, 0x07));
+    guest.send(Check{1, 1}, 7);
+    guest.serve(50);
+    const auto sent = steady_clock::now();
+    const Arrivals at_host = gather(hosting.link, 1);
+    EXPECT_EQ(at_host.messages, (std::vector<Message::Body>{Check{1, 1}}));
+    EXPECT_LT(steady_clock::now() - sent, std::chrono::milliseconds(500));
+    EXPECT_EQ(hosting.link.counters().oversize, 1u);
+}
+
+TEST(NetLink, AFriendWhoseMessagesAreHeldUpIsSilentThoughENetGoesOn) {
+    Hosting hosting;
+    RawGuest guest(hosting.link.port());
+    ASSERT_TRUE(guest.start());
+    ASSERT_TRUE(hosting.started());
+    // Longer than the host takes: ENet refuses it, and all behind it waits.
+    guest.send_bytes(std::vector<std::uint8_t>(200 * 1024, 0x07));
+    guest.send(Check{1, 1}, 7);
+    const auto sent = steady_clock::now();
+    std::optional<LinkEnd> end;
+    while (!end && steady_clock::now() - sent < std::chrono::seconds(5)) {
+        guest.serve(5);  // the guest's ENet answers pings and resends
+        end = hosting.link.poll(5).end;
+    }
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->why, LinkEnd::Why::silence);
+    EXPECT_LT(steady_clock::now() - sent, std::chrono::milliseconds(600 + 400));
+}
+
+// A caller that connects through ENet and then does only what it is told.
+struct Caller {
+    enum class Does { connects, connects_half, says_hello };
+    Caller(std::uint16_t port, Does does) : host(enet_host_create(nullptr, 1, 1, 0, 0)), does(does) {
+        host->checksum = enet_crc32;
+        ENetAddress address{.host = htonl(INADDR_LOOPBACK), .port = port};
+        peer = enet_host_connect(host, &address, 1, 0);
+        enet_host_flush(host);  // the connection request, and nothing more for a half connection
+    }
+    ~Caller() { enet_host_destroy(host); }
+    void serve() {
+        if (does == Does::connects_half) return;
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT && does == Does::says_hello) {
+                const auto bytes = encode_message({1, Hello{kProtocolVersion, kBuild}});
+                enet_peer_send(peer, 0,
+                               enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            }
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+    }
+    ENetHost* host;
+    ENetPeer* peer;
+    Does does;
+};
+
+TEST(NetLink, StrangersWhoConnectAndSayNothingCannotKeepAFriendOut) {
+    LinkOptions options = quick_options();
+    options.stage_ms = 300;
+    options.pong_within_ms = 300;
+    Hosting hosting(options);
+    using enum Caller::Does;
+    std::vector<std::unique_ptr<Caller>> strangers;
+    for (const Caller::Does does :
+         {connects, connects, connects, connects_half, connects_half, says_hello, says_hello})
+        strangers.push_back(std::make_unique<Caller>(hosting.link.port(), does));
+    const auto served_until = steady_clock::now() + std::chrono::milliseconds(100);
+    while (steady_clock::now() < served_until)
+        for (auto& stranger : strangers) stranger->serve();
+
+    NetLink friend_link(LinkOptions{.answer_timeout_ms = 5000});
+    std::atomic<bool> joined{false};
+    std::thread joining(
+        [&] { joined = static_cast<bool>(friend_link.join("127.0.0.1", hosting.link.port(), kBuild)); });
+    const auto began = steady_clock::now();
+    while (!joined && steady_clock::now() - began < std::chrono::seconds(6))
+        for (auto& stranger : strangers) stranger->serve();  // they stay, connected and silent
+    joining.join();
+    ASSERT_TRUE(joined);
+    ASSERT_TRUE(hosting.started());
+    const auto told = [&](const std::string& what) { return std::ranges::count(hosting.turned_away, what); };
+    EXPECT_EQ(told("a caller that said no hello within 300 ms"), 3)
+        << testing::PrintToString(hosting.turned_away);
+    EXPECT_EQ(told("a connection request not completed within 300 ms"), 2);
+    EXPECT_GE(told("a game that did not answer a ping within 300 ms"), 1);
 }
 
 // tests/net_fault_relay.py, run until the test ends.

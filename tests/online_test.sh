@@ -98,7 +98,8 @@ finish host 0 10
 grep -q '"ev":"result"' "$work/host.trace" || fail "no round was played"
 grep -q '"ev":"exit".*"why":"close"' "$work/host.trace" || fail "the session did not end with the close"
 same_session "directly"
-grep -q "the online session ended: the game was closed" "$work/guest.err" || fail "the guest was not told"
+grep -q "the online session ended: your friend closed the game" "$work/guest.err" || fail "the guest was not told"
+grep -q "the online session ended: the game was closed" "$work/host.err" || fail "the host was not told"
 
 # Through a network with 100 +- 30 ms of latency that loses, doubles,
 # reorders and garbles datagrams; and a third game turned away meanwhile.

@@ -71,8 +71,7 @@ private:
         if (option == "--watch") return take_file(option, value, line_.watch_file);
         if (option == "--trace") return take_file(option, value, line_.trace_file);
         if (option == "--host") return take_host(value);
-        if (option == "--join")
-            return take_file(option, value, line_.online.join_address, "an address: HOST or HOST:PORT");
+        if (option == "--join") return take_join(value);
         if (option == "--delay") return take_delay(value);
         line_.error = (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                       std::string(argument) + "'";
@@ -80,9 +79,8 @@ private:
 
     // What is wrong with options that each are right but cannot go together.
     std::string conflict() const {
-        const bool online = line_.online.host_port || line_.online.join_address;
-        if (line_.online.host_port && line_.online.join_address)
-            return "--host and --join cannot go together";
+        const bool online = line_.online.asked();
+        if (line_.online.host_port && line_.online.join) return "--host and --join cannot go together";
         if (line_.watch_file && online) return "--watch plays a recording alone, not online";
         if (line_.online.delay_ms && !online) return "--delay is for online play, with --host or --join";
         return {};
@@ -135,6 +133,12 @@ private:
             line_.error = "bad port '" + std::string(*given) + "' for --host (1 to 65535)";
         else
             line_.online.host_port = static_cast<std::uint16_t>(*port);
+    }
+
+    void take_join(std::optional<std::string_view> given) {
+        const std::optional<std::string_view> value =
+            value_of("--join", given, "an address: HOST or HOST:PORT");
+        if (value) line_.online.join = parse_join_address(*value, line_.error);
     }
 
     void take_delay(std::optional<std::string_view> given) {

@@ -24,18 +24,23 @@ void Game::start_up() {
     if (load_sprite_sheet()) go_to(Stage::enlarging_columns);
 }
 
-bool Game::load_sprite_sheet() {
-    const std::string path = data_folder_ + "/tundra.bmp";
-    Image picture;
+std::string read_sprite_sheet(const std::string& data_folder, const BitmapLoader& load_bitmap,
+                              Image& picture) {
+    const std::string path = data_folder + "/tundra.bmp";
     std::string error;
-    if (!load_bitmap_(path, picture, error)) {
-        step_.failure = "Vurorudeva Rov!!: cannot load the sprite sheet " + path + ": " + error;
-    } else if (picture.width != kSheetWidth || picture.height != kSheetHeight) {
-        // The enlargement reads and writes exactly a 160 x 16 picture's area.
-        step_.failure = "Vurorudeva Rov!!: the sprite sheet " + path + " is " +
-                        std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                        " pixels; it must be 160 x 16";
-    } else {
+    if (!load_bitmap(path, picture, error))
+        return "Vurorudeva Rov!!: cannot load the sprite sheet " + path + ": " + error;
+    // The enlargement reads and writes exactly a 160 x 16 picture's area.
+    if (picture.width != kSheetWidth || picture.height != kSheetHeight)
+        return "Vurorudeva Rov!!: the sprite sheet " + path + " is " + std::to_string(picture.width) + " x " +
+               std::to_string(picture.height) + " pixels; it must be 160 x 16";
+    return "";
+}
+
+bool Game::load_sprite_sheet() {
+    Image picture;
+    step_.failure = read_sprite_sheet(data_folder_, load_bitmap_, picture);
+    if (step_.failure.empty()) {
         PicGrp.load_picture(picture);
         PicGrp.set_size(kScale * kSheetWidth, kScale * kSheetHeight);
         return true;

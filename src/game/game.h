@@ -40,6 +40,13 @@ public:
 // Reads a bitmap file into `picture`; on failure says why in `error`.
 using BitmapLoader = std::function<bool(const std::string& path, Image& picture, std::string& error)>;
 
+// Reads the sprite sheet of the data folder into `picture`: "" when the game
+// can use it, else why not, in the words the player is told. A host that
+// would wait for a friend first asks it, so that nobody waits for a game
+// that cannot start.
+std::string read_sprite_sheet(const std::string& data_folder, const BitmapLoader& load_bitmap,
+                              Image& picture);
+
 // How far right of Player1's the panel of player `Pn` (0 or 1) lies.
 constexpr int hud(int Pn) {
     return 355 * Pn;

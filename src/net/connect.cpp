@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,19 +16,6 @@ namespace {
 
 void say(const std::string& line) {
     std::fprintf(stderr, "vurorudeva: %s\n", line.c_str());
-}
-
-// HOST or HOST:PORT; nothing when the port is no port.
-std::optional<std::pair<std::string, std::uint16_t>> split_address(const std::string& address) {
-    const std::size_t colon = address.rfind(':');
-    if (colon == std::string::npos) return std::pair(address, kDefaultPort);
-    const std::string_view port_text = std::string_view(address).substr(colon + 1);
-    unsigned port = 0;
-    const auto [end, failure] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-    if (colon == 0 || failure != std::errc{} || end != port_text.data() + port_text.size() || port == 0 ||
-        port > 65535)
-        return std::nullopt;
-    return std::pair(address.substr(0, colon), static_cast<std::uint16_t>(port));
 }
 
 Handshake wait_as_host(NetLink& link, std::uint16_t port, const OnlineOptions& choice,
@@ -103,7 +89,8 @@ std::optional<std::string> free_name(const std::string& stem) {
 std::string OnlineGame::who_plays() const {
     const bool host = side == Side::host;
     return std::string("you play ") + (host ? "Player1" : "the right player") + ", your friend at " +
-           friend_address + (host ? " the right player" : " Player1");
+           friend_address + (host ? " the right player; you choose" : " Player1 and chooses") +
+           " the opponent";
 }
 
 std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::function<bool()>& stop,
@@ -114,14 +101,10 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::functi
     if (choice.host_port) {
         handshake = wait_as_host(*game.link, *choice.host_port, choice, stop);
     } else {
-        const auto address = split_address(*choice.join_address);
-        if (!address) {
-            say("bad address '" + *choice.join_address + "' for --join (HOST or HOST:PORT)");
-            return std::nullopt;
-        }
-        say("joining " + address->first + ":" + std::to_string(address->second) + "...");
+        const JoinAddress& address = *choice.join;
+        say("joining " + address.host + ":" + std::to_string(address.port) + "...");
         game.side = Side::guest;
-        handshake = game.link->join(address->first, address->second, kBuildId);
+        handshake = game.link->join(address.host, address.port, kBuildId);
     }
     if (!handshake) {
         say(handshake.error);
@@ -140,7 +123,10 @@ int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, con
                                            "this side's script ended"};
     const auto reason = static_cast<std::size_t>(why);
     if (!session.end()) session.game_ended(ms, kBye[reason]);
-    const std::string how = session.end() ? session.end()->message : kHow[reason];
+    const std::string how = session.end() ? session.end()->message
+                            : why == ExitReason::close && session.closed_by_friend()
+                                ? "your friend closed the game"
+                                : kHow[reason];
     say("the online session ended: " + how + "; it is kept in " + (kept_in.empty() ? "no file" : kept_in));
     say(traffic(session, ms));
     return session.end() && session.end()->games_apart ? 1 : 0;

@@ -11,12 +11,15 @@
 namespace vuro::net {
 namespace {
 
-// The friend, and one more place, so that a third machine can be told the game is full.
-constexpr std::size_t kHostPeers = 2;
-constexpr std::uint32_t kSliceMs = 50;        // how often the waits look up
-constexpr std::uint32_t kCloseWaitMs = 1000;  // close: time for the bye and its acknowledgement
-constexpr std::uint32_t kLeaving = 1;         // ENet's disconnect data: the peer left on purpose
-constexpr std::size_t kMaxWaitingData = 64 * kMaxMessageSize;
+// The friend, and places for callers who come meanwhile: strangers who
+// connect and say nothing hold one each for a stage's time at most.
+constexpr std::size_t kHostPeers = 8;
+constexpr std::uint32_t kSliceMs = 50;  // how often the waits look up
+constexpr std::uint32_t kLeaving = 1;   // ENet's disconnect data: the peer left on purpose
+// A packet longer than a message, up to this, is taken whole to be dropped
+// and counted; one ENet refused would hold up all that follows it.
+constexpr std::size_t kLongestPacketTaken = 64 * 1024;
+constexpr std::size_t kMaxWaitingData = 4 * kLongestPacketTaken;
 constexpr int kMaxEventsPerPoll = 256;  // a flood of packets cannot keep poll from returning
 
 // The input delay covers the round trip, one send interval and a margin,
@@ -45,13 +48,24 @@ std::uint16_t choose_delay(std::uint32_t round_trip_ms) {
     return static_cast<std::uint16_t>(std::clamp<std::uint32_t>(rounded, kLeastDelayMs, kMaxInputDelayMs));
 }
 
+// The version part of a build id ("1.2.0" of "1.2.0+0123456789ab"): all a
+// refusal tells a caller of this game.
+std::string version_of(const std::string& build_id) {
+    return build_id.substr(0, build_id.find('+'));
+}
+
+// A build id as told, or the version a refusal told.
+std::string build_words(const std::string& id) {
+    return id.find('+') == std::string::npos ? "another build of version " + id : "build " + id;
+}
+
 std::string mismatch(std::uint16_t their_protocol, const std::string& their_build, std::uint16_t our_protocol,
                      const std::string& our_build) {
     if (their_protocol != our_protocol)
-        return "your friend's game speaks network protocol " + std::to_string(their_protocol) + " (build " +
-               their_build + "), yours " + std::to_string(our_protocol) + " (build " + our_build +
-               "): both need the same build";
-    return "your friend's game is build " + their_build + ", yours " + our_build +
+        return "your friend's game speaks network protocol " + std::to_string(their_protocol) + " (" +
+               build_words(their_build) + "), yours " + std::to_string(our_protocol) + " (build " +
+               our_build + "): both need the same build";
+    return "your friend's game is " + build_words(their_build) + ", yours build " + our_build +
            ": both need the same build";
 }
 
@@ -141,9 +155,9 @@ std::string NetLink::create(const std::string& build_id, bool listening, std::ui
                    : "the network could not be started";
     host_->checksum = enet_crc32;
     host_->intercept = &NetLink::intercept;
-    host_->maximumPacketSize = kMaxMessageSize;
+    host_->maximumPacketSize = kLongestPacketTaken;
     host_->maximumWaitingData = kMaxWaitingData;
-    sequences_.assign(host_->peerCount, {});
+    peers_.assign(host_->peerCount, {});
     return "";
 }
 
@@ -163,8 +177,8 @@ int NetLink::intercept(ENetHost* host, ENetEvent*) {
         ++link->counters_.garbage;
         return 1;  // ENet skips it
     }
-    if (link->friend_ && same_address(host->receivedAddress, link->friend_->address))
-        link->last_heard_ms_ = now_ms();
+    if (link->started_ && link->friend_ && same_address(host->receivedAddress, link->friend_->address))
+        link->counters_.bytes_received += host->receivedDataLength;
     return 0;
 }
 
@@ -172,13 +186,14 @@ int NetLink::service(ENetEvent& event, std::uint32_t timeout_ms) {
     servicing_link = this;
     const int got = enet_host_service(host_, &event, timeout_ms);
     servicing_link = nullptr;
-    counters_.bytes_sent += std::exchange(host_->totalSentData, 0);
-    counters_.bytes_received += std::exchange(host_->totalReceivedData, 0);
+    const std::uint32_t sent = std::exchange(host_->totalSentData, 0);
+    host_->totalReceivedData = 0;
+    if (started_) counters_.bytes_sent += sent;
     return got;
 }
 
 void NetLink::prepare(ENetPeer* peer) {
-    sequences_[peer->incomingPeerID] = {};
+    peers_[peer->incomingPeerID] = {.since_ms = now_ms()};
     // The link's own check ends a silent session on time (friend_silent); ENet's
     // timeout, which may fire before it reads what has come, only backs it up.
     enet_peer_timeout(peer, 0, 2 * options_.silence_ms, 2 * options_.silence_ms);
@@ -187,15 +202,14 @@ void NetLink::prepare(ENetPeer* peer) {
 }
 
 void NetLink::send_to(ENetPeer* peer, const Message::Body& body) {
-    const std::vector<std::uint8_t> bytes =
-        encode_message({sequences_[peer->incomingPeerID].next_send++, body});
+    const std::vector<std::uint8_t> bytes = encode_message({peers_[peer->incomingPeerID].next_send++, body});
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
     enet_host_flush(host_);
 }
 
 void NetLink::turn_away(ENetPeer* peer, RefuseReason reason) {
-    send_to(peer, Refuse{reason, options_.protocol, build_id_});
+    send_to(peer, Refuse{reason, options_.protocol, version_of(build_id_)});
     enet_peer_disconnect_later(peer, kLeaving);
 }
 
@@ -205,7 +219,7 @@ NetLink::Heard NetLink::next(std::uint32_t timeout_ms) {
     switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
             prepare(event.peer);
-            if (friend_ && event.peer != friend_) {
+            if (started_ && event.peer != friend_) {
                 turn_away(event.peer, RefuseReason::full);
                 return {Heard::Kind::dropped};
             }
@@ -225,7 +239,7 @@ NetLink::Heard NetLink::next(std::uint32_t timeout_ms) {
 NetLink::Heard NetLink::heard_packet(ENetEvent& event) {
     const std::span<const std::uint8_t> bytes(event.packet->data, event.packet->dataLength);
     std::optional<Message> message;
-    if (friend_ && event.peer != friend_)
+    if (started_ && event.peer != friend_)
         ++counters_.strangers;
     else if (bytes.size() > kMaxMessageSize)
         ++counters_.oversize;
@@ -233,12 +247,15 @@ NetLink::Heard NetLink::heard_packet(ENetEvent& event) {
         ++counters_.undecodable;
     enet_packet_destroy(event.packet);
     if (!message) return {Heard::Kind::dropped};
-    PeerSequences& sequences = sequences_[event.peer->incomingPeerID];
-    if (message->sequence != sequences.next_expected) {
+    PeerState& peer = peers_[event.peer->incomingPeerID];
+    if (message->sequence != peer.next_expected) {
         ++counters_.out_of_sequence;
         return {Heard::Kind::dropped};
     }
-    ++sequences.next_expected;
+    ++peer.next_expected;
+    // The friend is alive while its messages come: ENet's own traffic goes
+    // on even when a packet it refused holds up everything after it.
+    if (event.peer == friend_) last_heard_ms_ = now_ms();
     return {Heard::Kind::message, event.peer, std::move(message->body)};
 }
 
@@ -256,38 +273,80 @@ void NetLink::end_with(LinkEnd end) {
 
 // ---- The host ----
 
-Handshake NetLink::wait_for_friend(const std::function<bool()>& stop,
-                                   const std::function<void(const std::string&)>& turned_away,
+Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const TellTurnedAway& turned_away,
                                    std::optional<std::uint16_t> input_delay_ms) {
     if (!host_) return failed("not hosting");
     const auto tell = [&](const std::string& what) {
         if (turned_away) turned_away(what);
     };
     while (!stop()) {
-        const Heard heard = next(kSliceMs);
-        if (heard.kind != Heard::Kind::message) continue;
-        const Hello* hello = std::get_if<Hello>(&heard.message);
-        if (!hello) {
-            ++counters_.unexpected;
-            continue;
-        }
-        if (auto refused = check_hello(heard.peer, *hello)) {
+        let_slow_callers_go(tell);
+        const std::optional<Heard> heard = next_hello(kSliceMs);
+        if (!heard) continue;
+        if (auto refused = check_hello(heard->peer, std::get<Hello>(heard->message))) {
             tell(*refused);
             continue;
         }
-        accept_friend(heard.peer);
+        friend_ = heard->peer;
+        last_heard_ms_ = now_ms();
+        send_to(friend_, Welcome{options_.protocol, build_id_});
         if (const auto round_trip = measure_round_trip(stop)) {
             const std::uint16_t delay = input_delay_ms.value_or(choose_delay(*round_trip));
-            send_to(friend_, Start{delay});
+            start_with(friend_, delay);
             return {"", delay, *round_trip};
         }
-        if (!friend_) {
+        if (stop()) break;
+        if (friend_) {
+            tell("a game that did not answer a ping within " + duration(options_.pong_within_ms));
+            enet_peer_disconnect_now(friend_, kLeaving);
+        } else {
             tell("your friend left before the game started");
-            end_.reset();
         }
+        friend_ = nullptr;
+        end_.reset();
     }
     if (friend_) close(ByeReason::quit);
     return failed("stopped waiting for a friend");
+}
+
+// The next caller's hello: one that came while the host was busy with
+// another caller, or one heard now. Anything else from a caller is dropped.
+std::optional<NetLink::Heard> NetLink::next_hello(std::uint32_t timeout_ms) {
+    while (!waiting_hellos_.empty()) {
+        const WaitingHello waiting = waiting_hellos_.front();
+        waiting_hellos_.pop_front();
+        if (waiting.peer->state == ENET_PEER_STATE_CONNECTED)
+            return Heard{Heard::Kind::message, waiting.peer, waiting.hello};
+    }
+    Heard heard = next(timeout_ms);
+    if (heard.kind != Heard::Kind::message) return std::nullopt;
+    if (!std::holds_alternative<Hello>(heard.message)) {
+        ++counters_.unexpected;
+        return std::nullopt;
+    }
+    peers_[heard.peer->incomingPeerID].said_hello = true;
+    return heard;
+}
+
+// A caller has one stage's time to connect and then to say hello: a stranger
+// who holds a place and says nothing is let go, and so is a connection
+// request never completed (forged, or from a caller who gave up).
+void NetLink::let_slow_callers_go(const TellTurnedAway& tell) {
+    const std::uint64_t now = now_ms();
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* peer = &host_->peers[i];
+        PeerState& state = peers_[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED) state = {};
+        if (peer == friend_ || peer->state == ENET_PEER_STATE_DISCONNECTED || state.said_hello) continue;
+        if (state.since_ms == 0) state.since_ms = now;
+        if (now - state.since_ms <= options_.stage_ms) continue;
+        const bool connected = peer->state == ENET_PEER_STATE_CONNECTED;
+        ++counters_.strangers;
+        enet_peer_reset(peer);
+        state = {};
+        tell(connected ? "a caller that said no hello within " + duration(options_.stage_ms)
+                       : "a connection request not completed within " + duration(options_.stage_ms));
+    }
 }
 
 // Nothing when the guest's game matches ours; else the guest is refused and
@@ -299,11 +358,13 @@ std::optional<std::string> NetLink::check_hello(ENetPeer* peer, const Hello& hel
     return mismatch(hello.protocol, hello.build_id, options_.protocol, build_id_);
 }
 
-// The guest becomes the friend; anyone else still connected is told the game is full.
-void NetLink::accept_friend(ENetPeer* peer) {
-    friend_ = peer;
-    last_heard_ms_ = now_ms();
-    send_to(peer, Welcome{options_.protocol, build_id_});
+// The game starts with the guest as the friend; anyone else still connected
+// is told the game is full.
+void NetLink::start_with(ENetPeer* peer, std::uint16_t delay) {
+    send_to(peer, Start{delay});
+    started_ = true;
+    host_->totalSentData = 0;
+    waiting_hellos_.clear();
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
         ENetPeer* other = &host_->peers[i];
         if (other != peer && other->state == ENET_PEER_STATE_CONNECTED) turn_away(other, RefuseReason::full);
@@ -311,8 +372,8 @@ void NetLink::accept_friend(ENetPeer* peer) {
 }
 
 // The middle one of the round trips, or nothing when the friend left, went
-// silent or the caller stopped: a ping resent once over a lossy network
-// must not put every key off for a second.
+// silent, left a ping unanswered or the caller stopped: a ping resent once over a
+// lossy network must not put every key off for a second.
 std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<bool()>& stop) {
     std::vector<std::uint32_t> round_trips;
     for (int i = 0; i < options_.pings; ++i) {
@@ -328,15 +389,27 @@ std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<boo
     return *middle;
 }
 
-// When the pong for the ping stamped `stamp` came back.
+// When the pong for the ping stamped `stamp` came back, within a stage's
+// time. Another caller's hello meanwhile waits its turn.
 std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, const std::function<bool()>& stop) {
-    while (!stop()) {
+    const std::uint64_t deadline = now_ms() + options_.pong_within_ms;
+    while (!stop() && now_ms() < deadline) {
         const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::left || friend_silent()) {
+        if ((heard.kind == Heard::Kind::left && heard.peer == friend_) || friend_silent()) {
             end_with({LinkEnd::Why::left});
             return std::nullopt;
         }
         if (heard.kind != Heard::Kind::message) continue;
+        if (heard.peer != friend_) {
+            const Hello* hello = std::get_if<Hello>(&heard.message);
+            if (hello && waiting_hellos_.size() < kHostPeers) {
+                peers_[heard.peer->incomingPeerID].said_hello = true;
+                waiting_hellos_.push_back({heard.peer, *hello});
+            } else {
+                ++counters_.unexpected;
+            }
+            continue;
+        }
         const Pong* pong = std::get_if<Pong>(&heard.message);
         if (pong && pong->stamp == stamp) return static_cast<std::uint32_t>(now_ms());
         ++counters_.unexpected;
@@ -390,6 +463,7 @@ Handshake NetLink::await_start() {
         if (const auto* ping = std::get_if<Ping>(&heard.message)) {
             send_to(friend_, Pong{ping->stamp});
         } else if (const auto* start = std::get_if<Start>(&heard.message)) {
+            started_ = true;
             return {"", start->input_delay_ms, friend_->roundTripTime};
         } else if (std::holds_alternative<Bye>(heard.message)) {
             return failed("the host left before the game started");
@@ -438,11 +512,11 @@ void NetLink::take(const Message::Body& message, Arrivals& arrivals) {
     }
 }
 
-void NetLink::close(ByeReason reason) {
+void NetLink::close(ByeReason reason, std::chrono::milliseconds wait) {
     if (friend_ && !end_) {
         send_to(friend_, Bye{reason});
         enet_peer_disconnect_later(friend_, kLeaving);
-        const std::uint64_t deadline = now_ms() + kCloseWaitMs;
+        const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(wait.count());
         ENetEvent event;
         while (now_ms() < deadline && service(event, kSliceMs) >= 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
@@ -456,10 +530,7 @@ void NetLink::close(ByeReason reason) {
 
 LinkCounters NetLink::counters() const {
     LinkCounters counters = counters_;
-    if (host_) {
-        counters.bytes_sent += host_->totalSentData;
-        counters.bytes_received += host_->totalReceivedData;
-    }
+    if (host_ && started_) counters.bytes_sent += host_->totalSentData;
     return counters;
 }
 

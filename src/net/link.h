@@ -10,9 +10,16 @@
 // counted: datagrams failing ENet's checksum, packets too long, packets that
 // do not decode, messages out of sequence, anything from a third machine.
 // Nothing a peer sends can make the link hold more than a few packets.
+//
+// A waiting host gives each caller a little time for each stage (to finish
+// connecting, to say hello, to answer the pings), so that strangers who
+// connect and say nothing cannot keep a friend out; a refusal tells the
+// caller this game's version, never its build.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +36,8 @@ namespace vuro::net {
 struct LinkOptions {
     std::uint32_t silence_ms = 5000;            // nothing heard from the friend this long: it is gone
     std::uint32_t answer_timeout_ms = 5000;     // join: how long the host may take to let the guest in
+    std::uint32_t stage_ms = 2000;              // host: a caller's time to connect and say hello
+    std::uint32_t pong_within_ms = 3000;        // host: a caller's time to answer each ping
     int pings = 5;                              // round trips the host measures before the start
     std::uint16_t protocol = kProtocolVersion;  // only tests speak another
 };
@@ -66,7 +75,8 @@ struct LinkCounters {
     std::uint64_t undecodable = 0;      // packets that are no well-formed message
     std::uint64_t out_of_sequence = 0;  // messages replayed, duplicated or out of order
     std::uint64_t unexpected = 0;       // well-formed messages out of place (a hello mid-game, ...)
-    std::uint64_t bytes_sent = 0;       // UDP payload, both ways, as ENet counts it
+    // UDP payload exchanged with the friend since the start, as ENet counts it.
+    std::uint64_t bytes_sent = 0;
     std::uint64_t bytes_received = 0;
 };
 
@@ -106,19 +116,28 @@ public:
     // that has come. Pings are answered here and not handed on.
     Arrivals poll(std::uint32_t timeout_ms);
 
-    // Says bye with `reason` and disconnects, waiting briefly so that the
-    // friend learns why. Afterwards poll only says the link has ended.
-    void close(ByeReason reason);
+    // Says bye with `reason` and disconnects, waiting up to `wait` so that
+    // the friend learns why. Afterwards poll only says the link has ended.
+    void close(ByeReason reason, std::chrono::milliseconds wait = std::chrono::seconds(1));
 
     LinkCounters counters() const;
     // The friend's address as "host:port", or "" before there is a friend.
     std::string friend_address() const;
 
 private:
-    struct PeerSequences {
+    // What the link knows of each of ENet's peers.
+    struct PeerState {
         std::uint32_t next_send = 1;
         std::uint32_t next_expected = 1;
+        std::uint64_t since_ms = 0;  // when it began to connect, or connected
+        bool said_hello = false;
     };
+    // A caller's hello that came while the host was busy with another.
+    struct WaitingHello {
+        ENetPeer* peer;
+        Hello hello;
+    };
+    using TellTurnedAway = std::function<void(const std::string&)>;
     // What one ENet event meant for the handshake or the game.
     struct Heard {
         enum class Kind { nothing, dropped, connected, message, left } kind = Kind::nothing;
@@ -137,8 +156,10 @@ private:
     bool friend_silent() const;
     void end_with(LinkEnd end);
 
+    std::optional<Heard> next_hello(std::uint32_t timeout_ms);
+    void let_slow_callers_go(const TellTurnedAway& tell);
     std::optional<std::string> check_hello(ENetPeer* peer, const Hello& hello);
-    void accept_friend(ENetPeer* peer);
+    void start_with(ENetPeer* peer, std::uint16_t delay);
     std::optional<std::uint32_t> measure_round_trip(const std::function<bool()>& stop);
     std::optional<std::uint32_t> await_pong(std::uint32_t stamp, const std::function<bool()>& stop);
 
@@ -153,7 +174,9 @@ private:
     std::string build_id_;
     ENetHost* host_ = nullptr;
     ENetPeer* friend_ = nullptr;
-    std::vector<PeerSequences> sequences_;  // one for each of ENet's peers
+    std::vector<PeerState> peers_;  // one for each of ENet's peers
+    std::deque<WaitingHello> waiting_hellos_;
+    bool started_ = false;  // the game started: only the friend is heard
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
     LinkCounters counters_;

@@ -1,7 +1,9 @@
 #include "net/lockstep.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <utility>
 
 #include "game/key_codes.h"
@@ -21,6 +23,8 @@ static_assert(static_cast<std::size_t>(kMaxLocalEventsPerMs) <= kMaxEventsPerMes
 // A friend's frontier is at most its own clock plus its delay, and its
 // clock never more than our frontier ahead of ours: twice the longest delay.
 constexpr std::int64_t kMaxFriendLeadMs = 2 * kMaxInputDelayMs;
+// A friend who did not keep up is not waited for to acknowledge the bye.
+constexpr std::chrono::milliseconds kByeWaitWhenSilent{100};
 // Hashes kept for comparing, by game second.
 constexpr std::size_t kChecksKept = 16;
 
@@ -64,6 +68,20 @@ int rank_of(Side side) {
     return side == Side::host ? 0 : 1;
 }
 
+Side other(Side side) {
+    return side == Side::host ? Side::guest : Side::host;
+}
+
+bool is_key(ScriptVerb verb) {
+    return verb == ScriptVerb::down || verb == ScriptVerb::up || verb == ScriptVerb::tap;
+}
+
+bool is_one_of(int key_code, std::initializer_list<KeyCode> keys) {
+    for (const KeyCode key : keys)
+        if (key_code == code_of(key)) return true;
+    return false;
+}
+
 }  // namespace
 
 int key_for_side(int key_code, Side side) {
@@ -74,34 +92,63 @@ int key_for_side(int key_code, Side side) {
     return key_code;
 }
 
+bool side_plays(int key_code, Side side) {
+    using enum KeyCode;
+    if (is_one_of(key_code, {space, escape})) return true;
+    if (side == Side::host && is_one_of(key_code, {left, up, right, down})) return true;
+    for (const auto& [player1, right_player] : kPlayerKeys)
+        if (key_code == code_of(side == Side::host ? player1 : right_player)) return true;
+    return false;
+}
+
+bool EventsPerSecond::take(std::int64_t ms) {
+    if (ms / 1000 != second_) {
+        second_ = ms / 1000;
+        count_ = 0;
+    }
+    if (count_ >= kMost) return false;
+    ++count_;
+    return true;
+}
+
 LockstepSession::LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms)
     : link_(link), side_(side), delay_ms_(input_delay_ms) {}
 
-// The event happens on both machines once the delay has passed.
+// The event happens on both machines once the delay has passed. A key this
+// side does not play (the guest's cursor keys) is not played at all.
 void LockstepSession::local_event(ScriptEvent event, ScriptPlayer& keys) {
     if (end_) return;
+    if (is_key(event.verb)) {
+        event.key = key_for_side(event.key, side_);
+        if (!side_plays(event.key, side_)) return;
+    }
     local_in_last_ms_ = event.ms == last_local_ms_ ? local_in_last_ms_ + 1 : 1;
     last_local_ms_ = event.ms;
-    if (local_in_last_ms_ > kMaxLocalEventsPerMs) {
+    event.ms += delay_ms_;
+    const bool sent = event.verb != ScriptVerb::end;
+    if (local_in_last_ms_ > kMaxLocalEventsPerMs || (sent && !local_rate_.take(event.ms))) {
         ++counters_.local_dropped;
         return;
     }
-    event.key = key_for_side(event.key, side_);
-    event.ms += delay_ms_;
+    if (event.verb == ScriptVerb::close) close_asked_ = true;
     keys.add(event, rank_of(side_));
     // A script's end ends this side only, once its last keys have happened.
-    if (event.verb != ScriptVerb::end) unsent_.push_back(std::move(event));
+    if (sent) unsent_.push_back(std::move(event));
 }
 
 // Reaching `ms`, every event of this side taken before it is known: the
-// frontier moves to the millisecond before it, put off by the delay.
+// frontier moves to the millisecond before it, put off by the delay. It is
+// sent every kSendEveryMs, and whenever this side is to wait: the friend
+// may be waiting for it, and a side that waits has a frontier ahead of its
+// own clock, so two sides never wait for each other.
 SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) {
     if (end_) return SessionStep::end;
     const std::int64_t frontier = ms - 1 + delay_ms_;
     const bool events_due = !unsent_.empty() && unsent_.front().ms <= frontier;
-    if (events_due || frontier - sent_frontier_ >= kSendEveryMs) send_inputs(frontier);
-    check_second(ms);
     const bool ready = friend_frontier_ >= ms;
+    if (events_due || frontier - sent_frontier_ >= kSendEveryMs || (!ready && frontier > sent_frontier_))
+        send_inputs(frontier);
+    check_second(ms);
     Arrivals arrivals = link_.poll(!ready && may_block ? 1 : 0);
     for (const Message::Body& message : arrivals.messages) take(message, ms, keys);
     if (arrivals.end) friend_gone_ = arrivals.end;
@@ -109,9 +156,27 @@ SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool m
         friend_gone_->bye_reason == ByeReason::desync)
         finish(describe(*friend_gone_), true);
     if (end_) return SessionStep::end;
-    if (friend_frontier_ >= ms) return SessionStep::go;
+    if (friend_frontier_ >= ms) {
+        waiting_since_.reset();
+        return SessionStep::go;
+    }
     if (friend_gone_) finish(describe(*friend_gone_));
+    if (!end_ && gave_up_on_friend_after_close()) {
+        // The close goes out all the same, should the friend wake.
+        send_inputs(std::max(frontier, unsent_.empty() ? frontier : unsent_.back().ms));
+        link_.close(ByeReason::closed, kByeWaitWhenSilent);
+        finish("your friend's game did not answer, so yours closed without it");
+    }
     return end_ ? SessionStep::end : SessionStep::wait;
+}
+
+// A player who closed the window waits for a friend who keeps up (both
+// games then close at one millisecond), but not for one who went silent.
+bool LockstepSession::gave_up_on_friend_after_close() {
+    if (!close_asked_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_since_) waiting_since_ = now;
+    return now - *waiting_since_ >= kCloseWait;
 }
 
 // Events in messages of at most kMaxEventsPerMessage, each message's
@@ -157,9 +222,17 @@ void LockstepSession::take_inputs(const Inputs& inputs, std::int64_t ms, ScriptP
         ++counters_.inputs_too_far;
         return;
     }
-    for (const InputEvent& event : inputs.events)
-        keys.add({static_cast<std::int64_t>(event.ms), script_verb(event.verb), event.key, {}},
-                 rank_of(side_ == Side::host ? Side::guest : Side::host));
+    for (const InputEvent& event : inputs.events) {
+        if (event.verb != InputVerb::close && !side_plays(event.key, other(side_))) {
+            ++counters_.unfit_keys;
+        } else if (!friend_rate_.take(event.ms)) {
+            ++counters_.flooded;
+        } else {
+            keys.add({static_cast<std::int64_t>(event.ms), script_verb(event.verb), event.key, {}},
+                     rank_of(other(side_)));
+            if (event.verb == InputVerb::close) friend_closed_ = true;
+        }
+    }
     friend_frontier_ = frontier;
 }
 

@@ -2,6 +2,11 @@
 // key event at the same millisecond of the game clock, so both run the very
 // same game, as two replays of one script.
 //
+// Each side plays only its own player: its keys, Space and ESC, and the
+// host's the title's cursor keys too (the host chooses the opponent). A
+// friend's key for anything else is dropped, as are its keys past what a
+// player makes in a second of the game.
+//
 // Each side's own key events are put off by the input delay and sent to the
 // friend with that millisecond, together with the frontier: the game
 // millisecond up to which this side's events are complete. A side moves its
@@ -10,6 +15,7 @@
 // two games gone apart stop, and their session is kept for a bug report.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -37,7 +43,23 @@ struct SessionCounters {
     std::uint64_t stale_inputs = 0;    // a friend's events before its own frontier
     std::uint64_t inputs_too_far = 0;  // a frontier further ahead than a friend can be
     std::uint64_t checks_dropped = 0;  // hashes of seconds too far ahead
-    std::uint64_t local_dropped = 0;   // more events in one millisecond than a keyboard makes
+    std::uint64_t local_dropped = 0;   // more events in a millisecond or a second than a keyboard makes
+    std::uint64_t unfit_keys = 0;      // a friend's keys its side does not play
+    std::uint64_t flooded = 0;         // a friend's keys past what a player makes in a second
+};
+
+// Counts a side's key events in each second of the game, so that no more
+// than a player makes are taken; the same bound on both sides keeps the two
+// games alike.
+class EventsPerSecond {
+public:
+    static constexpr int kMost = 400;
+    // Whether one more event at `ms` is within the bound (and counts it).
+    bool take(std::int64_t ms);
+
+private:
+    std::int64_t second_ = -1;
+    int count_ = 0;
 };
 
 class LockstepSession : public Session {
@@ -47,6 +69,9 @@ public:
 
     static constexpr std::int64_t kCheckEveryMs = 1000;
     static constexpr std::int64_t kSendEveryMs = 25;
+    // After this side asked to close, the game waits this long at most for
+    // a friend who does not keep up, then closes without it.
+    static constexpr std::chrono::milliseconds kCloseWait{500};
 
     LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms);
 
@@ -65,6 +90,10 @@ public:
     // Set once the session is over for a reason of its own.
     const std::optional<SessionEnd>& end() const { return end_; }
     const SessionCounters& counters() const { return counters_; }
+    // Whether this side's player asked to close the window.
+    bool close_asked() const { return close_asked_; }
+    // Whether the game's close request came from the friend's window, not this one.
+    bool closed_by_friend() const { return friend_closed_ && !close_asked_; }
     const NetLink& link() const { return link_; }
 
 private:
@@ -75,6 +104,7 @@ private:
     void check_second(std::int64_t ms);
     void compare(std::int64_t ms, std::uint64_t ours, std::uint64_t theirs);
     void finish(std::string message, bool games_apart = false);
+    bool gave_up_on_friend_after_close();
 
     NetLink& link_;
     Side side_;
@@ -85,8 +115,12 @@ private:
     std::int64_t friend_frontier_ = 0;  // the friend's events are all here up to this millisecond
     std::int64_t last_local_ms_ = -1;   // the millisecond of this side's last event
     int local_in_last_ms_ = 0;          // and how many it had
-    std::int64_t last_checked_ms_ = 0;  // the last second hashed
-    std::map<std::int64_t, std::uint64_t> our_checks_, their_checks_;  // by game millisecond
+    EventsPerSecond local_rate_, friend_rate_;
+    bool close_asked_ = false;    // this side's player asked to close the window
+    bool friend_closed_ = false;  // and the friend's
+    std::optional<std::chrono::steady_clock::time_point> waiting_since_;  // after the close, for the friend
+    std::int64_t last_checked_ms_ = 0;                                    // the last second hashed
+    std::map<std::int64_t, std::uint64_t> our_checks_, their_checks_;     // by game millisecond
     std::optional<LinkEnd> friend_gone_;
     std::optional<SessionEnd> end_;
     SessionCounters counters_;
@@ -95,5 +129,9 @@ private:
 // The key codes of `side`'s player for a key of this machine: either
 // player's keys of the keyboard play this side's player online.
 int key_for_side(int key_code, Side side);
+
+// Whether `side` may play the key `key_code` online: its own player's keys,
+// Space and ESC, and for the host the cursor keys that choose the opponent.
+bool side_plays(int key_code, Side side);
 
 }  // namespace vuro::net

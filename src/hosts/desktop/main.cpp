@@ -1,5 +1,6 @@
 // The game's entry point: the real host, the font, and the game.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,22 @@ std::optional<SessionFiles> open_session_files(const vuro::CommandLine& line) {
     return files;
 }
 
+// Whether the game can start here: its fonts and its sprite sheet can be
+// used. Asked before waiting for a friend, who would otherwise wait for a
+// game that fails the moment it starts.
+bool game_can_start(const std::string& folder) {
+    std::string problem;
+    try {
+        const vuro::FreeTypeFont fonts{vuro::find_font_files()};
+        vuro::Image sheet;
+        problem = vuro::read_sprite_sheet(folder, vuro::load_bmp_file, sheet);
+    } catch (const vuro::StartupFailure& failure) {
+        problem = failure.message;
+    }
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    return problem.empty();
+}
+
 volatile std::sig_atomic_t interrupted = 0;
 
 // Finds the friend the command line names, while an interrupt may stop the
@@ -156,12 +173,13 @@ int main(int argc, char** argv) {
     }
     std::optional<SessionFiles> files = open_session_files(line);
     if (!files) return kBadUsage;
+    const std::string folder = vuro::data_folder(vuro::program_folder(argv[0]));
     std::optional<vuro::net::OnlineGame> online;
     if (line.online.asked()) {
+        if (!game_can_start(folder)) return 1;
         online = connect_online(line);
         if (!online || !keep_online_session(*files, online->side)) return 1;
     }
-    const std::string folder = vuro::data_folder(vuro::program_folder(argv[0]));
     // Each switch to or from full screen is saved at once, whatever the
     // command line chose for this run.
     vuro::DisplayOptions display{settings->full_screen, settings->scale,
@@ -192,8 +210,13 @@ int main(int argc, char** argv) {
                                          : vuro::run_session(game, *host, host->clock(), log);
         if (why == vuro::ExitReason::failed) return 1;
         if (!lockstep) return 0;
-        return vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,
-                                        files->recorder ? files->recorder->path() : "");
+        const int status = vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,
+                                                    files->recorder ? files->recorder->path() : "");
+        // The friend gone or the games apart: the window says so before it goes.
+        if (lockstep->end() && !lockstep->close_asked())
+            host->hold_with_note(" - " + lockstep->end()->message + " (any key closes the window)",
+                                 std::chrono::seconds(10));
+        return status;
     } catch (const vuro::StartupFailure& failure) {
         report(host, failure.message);
         return 1;

@@ -120,6 +120,19 @@ void SdlHost::handle(const SDL_Event& event) {
     }
 }
 
+void SdlHost::hold_with_note(const std::string& note, std::chrono::milliseconds longest) {
+    window_.set_caption_note(note);
+    const auto until = std::chrono::steady_clock::now() + longest;
+    SDL_Event event;
+    for (auto left = longest; left.count() > 0; left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    until - std::chrono::steady_clock::now())) {
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) continue;
+        if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || event.type == SDL_CONTROLLERBUTTONDOWN)
+            return;
+        if (event.type == SDL_WINDOWEVENT) window_.handle(event.window);
+    }
+}
+
 void SdlHost::report_fatal(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     window_.show_error(message);

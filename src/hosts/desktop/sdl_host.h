@@ -10,6 +10,7 @@
 // the replay runner plays it over exactly.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -57,6 +58,10 @@ public:
     const VirtualClock& clock() const { return clock_.game(); }
     // Writes the moment of every refresh to the file, for measuring the frames.
     void log_presents(const std::string& path) { window_.log_presents(path); }
+    // After the game: says `note` in the caption and keeps the window with
+    // its last picture until the player presses a key or closes it, or
+    // `longest` passed.
+    void hold_with_note(const std::string& note, std::chrono::milliseconds longest);
 
     void show_window(const Image& screen) override;
     void present() override { window_.present(); }

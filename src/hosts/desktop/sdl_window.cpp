@@ -159,6 +159,11 @@ void SdlWindow::cover_display(bool cover) {
     place(window, display);
 }
 
+void SdlWindow::set_caption_note(const std::string& note) {
+    options_.caption_note = note;
+    if (window_) SDL_SetWindowTitle(window_.get(), (kCaption + note).c_str());
+}
+
 void SdlWindow::handle(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_RESTORED ||
         event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

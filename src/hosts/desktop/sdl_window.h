@@ -52,6 +52,9 @@ public:
     // The X server's socket the window's events come on; -1 off X11.
     int x_connection() const;
 
+    // Says `note` after the game's name in the caption, in place of the one before.
+    void set_caption_note(const std::string& note);
+
     // Host::present and Host::set_screen_left.
     void present();
     void set_screen_left(int left);

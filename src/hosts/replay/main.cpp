@@ -67,7 +67,12 @@ bool parse_options(int argc, char** argv, Options& options) {
         } else if (arg == "--host" && has_value) {
             if (!parse_number(argv[++i], options.online.host_port.emplace())) return false;
         } else if (arg == "--join" && has_value) {
-            options.online.join_address = argv[++i];
+            std::string error;
+            options.online.join = vuro::parse_join_address(argv[++i], error);
+            if (!options.online.join) {
+                std::fprintf(stderr, "vurorudeva-replay: %s\n", error.c_str());
+                return false;
+            }
         } else if (arg == "--delay" && has_value) {
             if (!parse_number(argv[++i], options.online.delay_ms.emplace()) ||
                 *options.online.delay_ms == 0 || *options.online.delay_ms > 1000)
@@ -81,7 +86,7 @@ bool parse_options(int argc, char** argv, Options& options) {
         }
     }
     const vuro::OnlineOptions& online = options.online;
-    return !options.script_file.empty() && !(online.host_port && online.join_address) &&
+    return !options.script_file.empty() && !(online.host_port && online.join) &&
            (online.asked() || (!online.delay_ms && !options.planted_fault_ms));
 }
 
@@ -119,6 +124,13 @@ int main(int argc, char** argv) {
                             options.start_tick);
     std::unique_ptr<vuro::OnlinePlay> online;
     if (options.online.asked()) {
+        vuro::Image sheet;  // nobody waits for a game that cannot start
+        if (const std::string problem =
+                vuro::read_sprite_sheet(options.data_folder, vuro::load_bmp_file, sheet);
+            !problem.empty()) {
+            host.report_fatal(problem);
+            return 1;
+        }
         online = vuro::play_online(options.online, options.planted_fault_ms, host, std::move(*script));
         if (!online) return 1;
     }
