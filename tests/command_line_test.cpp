@@ -36,14 +36,15 @@ Answer run_game(const std::string& arguments, const test::TempFolder& config) {
 
 // Each option alone and with others; `@` in the arguments stands for the
 // test's folder, where keys.txt moves p1_make to Q, bad.txt is not one of
-// the settings' lines and big.txt is far too large to watch. The saved
+// the settings' lines, big.txt is far too large to watch and skips.txt is a
+// recording with a line that cannot be played. The saved
 // settings move p1_throw to S.
 TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
     struct Case {
         const char* arguments;
         int status;
         const char* out;     // what standard output holds
-        const char* errors;  // what standard error holds
+        std::string errors;  // what standard error holds
     };
     const test::TempFolder config;
     std::filesystem::create_directories(config.file("vurorudeva"));
@@ -51,6 +52,8 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
     std::ofstream(config.file("keys.txt")) << "[display]\nmode = full screen\n[keys]\np1_make = Q\n";
     std::ofstream(config.file("bad.txt")) << "[keys]\np1_make = Q\np1_up = Q\n";
     std::ofstream(config.file("big.txt")).close();
+    const std::string skips = config.file("skips.txt");
+    std::ofstream(skips) << "10 tap A\n20 tap 7\n50 end\n";
     std::filesystem::resize_file(config.file("big.txt"),
                                  std::uintmax_t{65} << 20);  // no recording is this long
     for (const Case& c : {
@@ -86,7 +89,11 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
              Case{"--record", 2, "", "--record needs a file"},
              Case{"--trace=", 2, "", "--trace needs a file"},
              Case{"--watch @/none.txt", 2, "", "cannot watch "},
-             Case{"--watch @/keys.txt", 2, "", "keys.txt: line 1: expected a time in milliseconds"},
+             Case{"--watch @/keys.txt", 2, "",
+                  "keys.txt: no line can be played; the first: line 1: expected a time in milliseconds"},
+             Case{"--watch @/skips.txt", 0, "",
+                  "skips.txt: skipped 1 line that cannot be played:\nvurorudeva: " + skips +
+                      ":   line 2: unknown key '7'\n"},
              Case{"--record @/no/such/folder/x.txt", 2, "", "cannot record to "},
              Case{"--trace @ --print-keys", 0, "[keys]", ""},  // the file is only opened to play
              Case{"--host 0", 2, "", "bad port '0' for --host (1 to 65535)"},
@@ -122,7 +129,7 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
         if (*c.out == '\0') {
             EXPECT_EQ(answer.out, "");
         }
-        if (*c.errors == '\0') {
+        if (c.errors.empty()) {
             EXPECT_EQ(answer.errors, "");
         }
     }

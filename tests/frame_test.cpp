@@ -369,8 +369,9 @@ TEST_F(FrameTest, RefusedMakePressIsStillActiveButReliefAndKnockBackAreNot) {
 
 TEST_F(FrameTest, HeldSpaceOpensThePauseWithThreeBeepsAndTheRoundGoesOnAfterwards) {
     test::TempFolder folder;
-    start(at(95, "down SPACE") + at(130, "up SPACE") + at(150, "shot " + folder.file("pause.png")) +
-          at(160, "tap Z") + at(200, "down SPACE") + at(240, "up SPACE"));
+    start(at(95, "down SPACE") + at(130, "up SPACE") + at(150, "shot pause.png") + at(160, "tap Z") +
+          at(200, "down SPACE") + at(240, "up SPACE"));
+    host().keep_shots_in(folder.path);
     play(3);
     ASSERT_EQ(log.beeps.size(), 3u);
     EXPECT_EQ(log.beeps[0], kRoundStart + 100) << "at the end of the second frame";

@@ -151,10 +151,8 @@ TEST(MatchReplayTest, OnlyAThreeToNothingMatchChangesTheNextTitle) {
         for (std::size_t n = 0; n <= std::string_view(c.outs).size(); ++n) starts.push_back(3100 + 14000 * n);
         const int next_title = starts.back() + 100;
         Script script = two_person_match(starts, c.outs);
-        script.at(3050, "shot " + folder.file("first.png"))
-            .at(next_title + 3050, "shot " + folder.file("next.png"))
-            .at(next_title + 3100, "end");
-        const auto run = test::run_replay(script.text());
+        script.at(3050, "shot first.png").at(next_title + 3050, "shot next.png").at(next_title + 3100, "end");
+        const auto run = test::run_replay(script.text(), {"--shots", folder.path});
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_EQ(flow_of(run).end()[-2], title_line(next_title));
         EXPECT_EQ(

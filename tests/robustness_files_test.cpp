@@ -193,6 +193,47 @@ TEST_F(SheetTest, AnUnreadableSheetStopsBothProgramsNamingIt) {
     expect_clear_stop(cannot_load("Permission denied"), *user);
 }
 
+// ---- Scripts and recordings from anyone ----
+
+// A pipe or a device in a script's place, a time that would keep the
+// runner busy for ever, and a line made to flood the terminal or send it
+// control sequences: the runner ends at once, refusing the first three with
+// status 2, and its messages show only a short, printable piece of a line.
+TEST(ScriptFileTest, WhateverTheFileTheRunnerEndsAtOnceAndSaysLittle) {
+    const test::TempFolder folder;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        int status;
+        std::string told;
+    };
+    const auto write_text = [](std::string text) {
+        return [text](const std::string& path) { write_bytes(path, text); };
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, 2,
+         ": a pipe, not a file\n"},
+        {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/null", path); }, 2,
+         ": a device, not a file\n"},
+        {"a time near the last one a number holds", write_text("10 tap A\n9223372036854775000 tap B\n"), 2,
+         ": line 2: the time '9223372036854775000' is past a year of milliseconds"},
+        {"a flooding line", write_text("10 tap A\n20 \x1B[2J" + std::string(1 << 20, 'x') + "\n30 end\n"), 0,
+         ":   line 2: unknown verb '\\x1B[2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = folder.file(std::string(c.what) + ".txt");
+        c.make(script);
+        const Ended ended = run(std::string(VURO_REPLAY) + " --data " + VURO_DATA_DIR + " '" + script + "'",
+                                folder.file("errors.txt"));
+        EXPECT_EQ(ended.status, c.status) << ended.errors;
+        EXPECT_LT(ended.seconds, kAtOnceSeconds);
+        EXPECT_NE(ended.errors.find(c.told), std::string::npos) << ended.errors;
+        EXPECT_LT(ended.errors.size(), 600u);
+        EXPECT_EQ(ended.errors.find('\x1B'), std::string::npos);
+    }
+}
+
 // ---- Sounds ----
 
 // A mono 16-bit WAV file at `rate` whose data chunk says it holds

@@ -86,8 +86,8 @@ TEST(RoundReplayTest, RightPlayersBallAtTouchingDistanceHitsOnLeavingTheHand) {
     std::string script(kStartMatch);
     // Four taps of the make key in every other frame, then the throw key.
     for (int n = 0; n < 4; ++n) script += std::to_string(kFirstFrame + 10 + 100 * n) + " tap BACKSLASH\n";
-    script += "12510 tap RBRACKET\n12760 shot " + folder.file("hit.png") + "\n14000 end\n";
-    const auto run = test::run_replay(script);
+    script += "12510 tap RBRACKET\n12760 shot hit.png\n14000 end\n";
+    const auto run = test::run_replay(script, {"--shots", folder.path});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Trace trace(run);
 

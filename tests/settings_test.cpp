@@ -4,13 +4,17 @@
 // file that cannot be written.
 #include "config/settings.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,11 +323,38 @@ TEST_F(SettingsFileTest, BadLinesAreToldWithTheFileAndLine) {
     EXPECT_EQ(parse_settings(file_text(path)).settings.keys[action("p1_make")], std::vector{SDL_SCANCODE_Q});
 }
 
+// What is not a regular file is refused without a wait: a pipe with no
+// writer once kept the game from starting at all. Should the reading wait
+// all the same, a writer comes after two seconds and goes, so that the
+// test fails rather than hangs.
 TEST_F(SettingsFileTest, AnUnreadableFileIsToldInOneLineAndGivesTheDefaults) {
-    fs::create_directories(path);  // a folder where the file should be
-    EXPECT_EQ(settings_text(saved_settings().settings()), settings_text(Settings{}));
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("cannot read " + path), std::string::npos) << told[0];
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directories(path); }, "(a folder, not a file)"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "(a pipe, not a file)"},
+        {"a link to a device", [&] { fs::create_symlink("/dev/null", path); }, "(a device, not a file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder.file("vurorudeva"));
+        fs::create_directories(folder.file("vurorudeva"));
+        c.make();
+        told.clear();
+        std::jthread unblocker([this](std::stop_token stop) {
+            for (int i = 0; i < 200 && !stop.stop_requested(); ++i) ::usleep(10'000);
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(settings_text(saved_settings().settings()), settings_text(Settings{}));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("cannot read " + path + " " + c.why), std::string::npos) << told[0];
+    }
 }
 
 // Whatever stops the writing, the game is told once, goes on, and the old

@@ -20,9 +20,11 @@ const FreeTypeFont& fonts() {
 
 std::vector<ScriptEvent> script(std::string_view text) {
     std::string error;
-    auto events = parse_script(text, error);
-    if (!events) throw std::invalid_argument("bad test script: " + error);
-    return *events;
+    auto parsed = parse_script(text, error);
+    if (!parsed) throw std::invalid_argument("bad test script: " + error);
+    if (parsed->skipped_count > 0 || parsed->cut_line)
+        throw std::invalid_argument("bad test script: " + left_out_text(*parsed, "script"));
+    return std::move(parsed->events);
 }
 
 void FilmingHost::present() {

@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The desktop's shots of the same moments, as raw RGB.
-sed "s#docs/#$work/#" "$root/docs/screenshots.txt" >"$work/screenshots.txt"
+cp "$root/docs/screenshots.txt" "$work/screenshots.txt"
 "$desktop/vurorudeva-replay" --data "$desktop" "$work/screenshots.txt"
 for shot in title pause; do convert "$work/$shot.png" -depth 8 "rgb:$work/$shot.rgb"; done
 

@@ -27,7 +27,8 @@ if [ -z "$archive" ]; then
     >"$work/desktop-tests.log" 2>&1 || echo "note: some desktop tests failed (see their own run)"
 fi
 mkdir "$work/extra"
-{ sed 's#docs/#TMP/#' "$root/docs/screenshots.txt" && printf '\n# status 0\n'; } >"$work/extra/screenshots.txt"
+{ cat "$root/docs/screenshots.txt" && printf '\n# argument --shots\n# argument TMP\n# status 0\n'; } \
+  >"$work/extra/screenshots.txt"
 
 # split ENTRY FOLDER: the entry's script into FOLDER/script.txt and its
 # arguments, one a line, into FOLDER/arguments, with TMP as FOLDER/tmp.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 
+#include "assets/text_file.h"
 #include "config/key_names.h"
 
 namespace vuro {
@@ -26,10 +27,6 @@ std::string lower_case(std::string_view text) {
     std::string lower;
     for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower;
-}
-
-std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
 }
 
 // "full screen", "full_screen", "Full-Screen" and "fullscreen" all say the same.
@@ -58,7 +55,8 @@ KeyList key_list(std::string_view value, std::string_view action) {
         if (normal_key_name(name) == "F11")
             return {{}, "F11 switches full screen and cannot serve " + std::string(action) + keeping};
         const std::optional<SDL_Scancode> key = key_named(name);
-        if (!key) return {{}, "unknown key name " + quoted(name) + " for " + std::string(action) + keeping};
+        if (!key)
+            return {{}, "unknown key name " + quoted_piece(name) + " for " + std::string(action) + keeping};
         if (std::ranges::find(list.keys, *key) == list.keys.end()) list.keys.push_back(*key);
         if (comma == std::string_view::npos) return list;
         value.remove_prefix(comma + 1);
@@ -88,15 +86,15 @@ private:
             return take_section(number, trimmed(line.substr(1, line.size() - 2)));
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
-            return problem(number, "not a [section] or name = value: " + quoted(line) + "; ignored");
+            return problem(number, "not a [section] or name = value: " + quoted_piece(line) + "; ignored");
         const std::string name = lower_case(trimmed(line.substr(0, equals)));
         const std::string_view value = trimmed(line.substr(equals + 1));
         if (section_ == Section::unknown) return;  // told once, at its heading
         if (section_ == Section::none)
-            return problem(number, quoted(name) + " comes before any [section]; ignored");
+            return problem(number, quoted_piece(name) + " comes before any [section]; ignored");
         if (!known(name))
             return problem(number,
-                           "unknown setting " + quoted(name) + " in [" + section_name_ + "]; ignored");
+                           "unknown setting " + quoted_piece(name) + " in [" + section_name_ + "]; ignored");
         const auto [first, fresh] = first_lines_.try_emplace(section_name_ + "." + name, number);
         if (!fresh)
             return problem(number, name + " is set again (first on line " + std::to_string(first->second) +
@@ -110,7 +108,7 @@ private:
                    : section_name_ == "keys"  ? Section::keys
                                               : Section::unknown;
         if (section_ == Section::unknown)
-            problem(number, "unknown section [" + std::string(heading) + "]; its settings are ignored");
+            problem(number, "unknown section [" + printable_piece(heading) + "]; its settings are ignored");
     }
 
     bool known(const std::string& name) const {
@@ -125,12 +123,12 @@ private:
                 settings.full_screen = *full;
             else
                 problem(number,
-                        "bad mode " + quoted(value) + " (window or full screen); keeping the default");
+                        "bad mode " + quoted_piece(value) + " (window or full screen); keeping the default");
         } else if (name == "scale" && section_ == Section::display) {
             if (const std::optional<ScaleChoice> scale = scale_named(value))
                 settings.scale = *scale;
             else
-                problem(number, "bad scale " + quoted(value) +
+                problem(number, "bad scale " + quoted_piece(value) +
                                     " (integer, fit or a whole number 1 to 8); keeping the default");
         } else {
             const std::size_t action = *key_action_named(name);

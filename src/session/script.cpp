@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <limits>
 #include <utility>
 
 #include "assets/text_file.h"
@@ -15,6 +14,9 @@ namespace {
 // A recorded session holds a line for each key pressed or let go: days of
 // play stay far below this.
 constexpr std::size_t kLargestScript = std::size_t{64} << 20;
+
+// How many of the lines left out of a script a message names.
+constexpr std::size_t kSkippedLinesNamed = 5;
 
 constexpr std::array<std::pair<std::string_view, ScriptVerb>, 6> kVerbs = {{
     {"down", ScriptVerb::down},
@@ -58,16 +60,36 @@ std::optional<ScriptVerb> parse_verb(std::string_view word) {
     return std::nullopt;
 }
 
-// Parses one non-blank line; returns the reason when it is malformed.
-std::string parse_line(std::string_view line, std::int64_t earliest, ScriptEvent& event) {
-    std::string_view rest = line;
-    const auto ms = parse_number<std::int64_t>(take_word(rest));
-    if (!ms || *ms < 0) return "expected a time in milliseconds";
-    if (*ms < earliest) return "time goes backwards";
+bool is_digits(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What is wrong with a line: a reason to leave the line out, or one to
+// refuse the whole script.
+struct LineFault {
+    std::string why;
+    bool refuses_script = false;
+};
+
+std::optional<LineFault> parse_time(std::string_view word, std::int64_t earliest, ScriptEvent& event) {
+    const auto ms = parse_number<std::int64_t>(word);
+    if (is_digits(word) && (!ms || *ms > kLatestScriptMs))
+        return LineFault{"the time " + quoted_piece(word) + " is past a year of milliseconds (" +
+                             std::to_string(kLatestScriptMs) + "), the latest a script may name",
+                         true};
+    if (!ms || *ms < 0) return LineFault{"expected a time in milliseconds, not " + quoted_piece(word)};
+    if (*ms < earliest) return LineFault{"time goes backwards"};
     event.ms = *ms;
+    return std::nullopt;
+}
+
+// Parses one non-blank line; says what is wrong with it when it cannot be used.
+std::optional<LineFault> parse_line(std::string_view line, std::int64_t earliest, ScriptEvent& event) {
+    std::string_view rest = line;
+    if (auto fault = parse_time(take_word(rest), earliest, event)) return fault;
     const std::string_view verb_word = take_word(rest);
     const auto verb = parse_verb(verb_word);
-    if (!verb) return "unknown verb '" + std::string(verb_word) + "'";
+    if (!verb) return LineFault{"unknown verb " + quoted_piece(verb_word)};
     event.verb = *verb;
     const std::string_view argument = trim(rest);
     switch (*verb) {
@@ -75,28 +97,36 @@ std::string parse_line(std::string_view line, std::int64_t earliest, ScriptEvent
         case ScriptVerb::up:
         case ScriptVerb::tap: {
             const auto key = parse_key(argument);
-            if (!key) return "unknown key '" + std::string(argument) + "'";
+            if (!key) return LineFault{"unknown key " + quoted_piece(argument)};
             event.key = *key;
-            return {};
+            return std::nullopt;
         }
         case ScriptVerb::shot:
-            if (argument.empty()) return "shot needs a file name";
+            if (argument.empty()) return LineFault{"shot needs a file name"};
             event.file = argument;
-            return {};
+            return std::nullopt;
         case ScriptVerb::close:
         case ScriptVerb::end:
-            if (!argument.empty()) return "unexpected '" + std::string(argument) + "'";
-            return {};
+            if (!argument.empty()) return LineFault{"unexpected " + quoted_piece(argument)};
+            return std::nullopt;
     }
-    return {};
+    return std::nullopt;
 }
 
-// When a script that does not say `end` ends: 1 ms after its last event, or
-// with it when that event is at the last time a script can name.
+std::string at_line(int line, const std::string& why) {
+    return "line " + std::to_string(line) + ": " + why;
+}
+
+// Notes a line left out; only the first few are kept to be named.
+void skip_line(Script& script, int line, std::string why) {
+    if (script.first_skipped.size() < kSkippedLinesNamed)
+        script.first_skipped.push_back({line, std::move(why)});
+    ++script.skipped_count;
+}
+
+// When a script that does not say `end` ends: 1 ms after its last event.
 std::int64_t end_time(const std::vector<ScriptEvent>& events) {
-    if (events.empty()) return 1;
-    const std::int64_t last = events.back().ms;
-    return last == std::numeric_limits<std::int64_t>::max() ? last : last + 1;
+    return events.empty() ? 1 : events.back().ms + 1;
 }
 
 }  // namespace
@@ -138,33 +168,65 @@ std::string script_line(const ScriptEvent& event) {
     return line;
 }
 
-std::optional<std::vector<ScriptEvent>> parse_script(std::string_view text, std::string& error) {
-    std::vector<ScriptEvent> events;
+// A line that cannot be used is left out, as is a last line that does not
+// end with a newline: a recording cut short by a full disk ends that way.
+// A last line without its newline that parses is whole all the same.
+std::optional<Script> parse_script(std::string_view text, std::string& error) {
+    Script script;
     int line_number = 0;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = trim(text.substr(start, end - start));
+        const bool unfinished = end == text.size();
         start = end + 1;
         ++line_number;
         if (line.empty() || line.front() == '#') continue;
         ScriptEvent event;
-        const std::string why = parse_line(line, events.empty() ? 0 : events.back().ms, event);
-        if (!why.empty()) {
-            error = "line " + std::to_string(line_number) + ": " + why;
+        const auto fault = parse_line(line, script.events.empty() ? 0 : script.events.back().ms, event);
+        if (!fault) {
+            script.events.push_back(std::move(event));
+        } else if (fault->refuses_script) {
+            error = at_line(line_number, fault->why);
             return std::nullopt;
+        } else if (unfinished) {
+            script.cut_line = line_number;
+        } else {
+            skip_line(script, line_number, fault->why);
         }
-        events.push_back(std::move(event));
     }
-    if (events.empty() || events.back().verb != ScriptVerb::end)
-        events.push_back({end_time(events), ScriptVerb::end, 0, {}});
-    return events;
+    // Nothing to play in a file of lines: not a script at all.
+    if (script.events.empty() && script.skipped_count > 0) {
+        const SkippedLine& first = script.first_skipped.front();
+        error = "no line can be played; the first: " + at_line(first.line, first.why);
+        return std::nullopt;
+    }
+    if (script.events.empty() || script.events.back().verb != ScriptVerb::end)
+        script.events.push_back({end_time(script.events), ScriptVerb::end, 0, {}});
+    return script;
 }
 
-std::optional<std::vector<ScriptEvent>> read_script_file(const std::string& path, std::string& error) {
+std::optional<Script> read_script_file(const std::string& path, std::string& error) {
     const TextFile file = read_text_file(path, kLargestScript);
     if (file.state == TextFile::State::read) return parse_script(file.text, error);
     error = why_not_read(file);
     return std::nullopt;
+}
+
+std::string left_out_text(const Script& script, const std::string& who) {
+    std::string text;
+    if (script.skipped_count > 0) {
+        const int named = static_cast<int>(script.first_skipped.size());
+        text += who + ": skipped " + std::to_string(script.skipped_count) +
+                (script.skipped_count == 1 ? " line" : " lines") + " that cannot be played" +
+                (named < script.skipped_count ? ", the first " + std::to_string(named) + " of them" : "") +
+                ":\n";
+        for (const SkippedLine& skipped : script.first_skipped)
+            text += who + ":   " + at_line(skipped.line, skipped.why) + "\n";
+    }
+    if (script.cut_line)
+        text += who + ": the last line, line " + std::to_string(*script.cut_line) +
+                ", was cut short: played the lines before it\n";
+    return text;
 }
 
 }  // namespace vuro

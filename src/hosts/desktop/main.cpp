@@ -78,14 +78,14 @@ std::optional<SessionFiles> open_session_files(const vuro::CommandLine& line) {
     SessionFiles files;
     if (line.watch_file) {
         std::string error;
-        std::optional<std::vector<vuro::ScriptEvent>> script =
-            vuro::read_script_file(*line.watch_file, error);
+        std::optional<vuro::Script> script = vuro::read_script_file(*line.watch_file, error);
         if (!script) {
             std::fprintf(stderr, "vurorudeva: cannot watch %s: %s\n", line.watch_file->c_str(),
                          error.c_str());
             return std::nullopt;
         }
-        files.watched = std::move(*script);
+        std::fputs(vuro::left_out_text(*script, "vurorudeva: " + *line.watch_file).c_str(), stderr);
+        files.watched = std::move(script->events);
     }
     if (line.record_file) {
         std::string error;

@@ -1,7 +1,9 @@
 // vurorudeva-replay: runs the whole game on the scripted host.
 //
 //   vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]
-//                     [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT
+//                     [--shots DIR] [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT
+//
+// A script's shots go into the --shots folder, by default the script's own.
 //
 // Online, the script holds this side's keys, and the session runs in
 // lockstep with a friend's game (a window or another runner) as fast as
@@ -9,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "assets/game_font.h"
@@ -31,6 +34,7 @@ struct Options {
     std::string data_folder;
     std::string trace_file;
     std::string record_file;
+    std::string shot_folder;
     std::uint32_t start_tick = 0;
     std::string script_file;
     vuro::OnlineOptions online;
@@ -38,11 +42,12 @@ struct Options {
 };
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "vurorudeva-replay: %s\n"
-                 "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
-                 "                         [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "vurorudeva-replay: %s\n"
+        "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
+        "                         [--shots DIR] [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT\n",
+        why);
     return kBadUsage;
 }
 
@@ -62,6 +67,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.trace_file = argv[++i];
         } else if (arg == "--record" && has_value) {
             options.record_file = argv[++i];
+        } else if (arg == "--shots" && has_value) {
+            options.shot_folder = argv[++i];
         } else if (arg == "--start-tick" && has_value) {
             if (!parse_number(argv[++i], options.start_tick)) return false;
         } else if (arg == "--host" && has_value) {
@@ -90,6 +97,12 @@ bool parse_options(int argc, char** argv, Options& options) {
            (online.asked() || (!online.delay_ms && !options.planted_fault_ms));
 }
 
+// The folder of the script's file, where its shots go unless told otherwise.
+std::string script_folder(const std::string& script_file) {
+    const std::filesystem::path folder = std::filesystem::path(script_file).parent_path();
+    return folder.empty() ? "." : folder.string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +114,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vurorudeva-replay: %s: %s\n", options.script_file.c_str(), error.c_str());
         return kBadUsage;
     }
+    std::fputs(vuro::left_out_text(*script, "vurorudeva-replay: " + options.script_file).c_str(), stderr);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_out(nullptr, &std::fclose);
     if (!options.trace_file.empty()) {
         trace_out.reset(std::fopen(options.trace_file.c_str(), "w"));
@@ -120,8 +134,11 @@ int main(int argc, char** argv) {
             return kBadUsage;
         }
     }
-    vuro::ScriptedHost host(options.online.asked() ? std::vector<vuro::ScriptEvent>{} : std::move(*script),
-                            options.start_tick);
+    vuro::ScriptedHost host(
+        options.online.asked() ? std::vector<vuro::ScriptEvent>{} : std::move(script->events),
+        options.start_tick);
+    host.keep_shots_in(options.shot_folder.empty() ? script_folder(options.script_file)
+                                                   : options.shot_folder);
     std::unique_ptr<vuro::OnlinePlay> online;
     if (options.online.asked()) {
         vuro::Image sheet;  // nobody waits for a game that cannot start
@@ -131,7 +148,7 @@ int main(int argc, char** argv) {
             host.report_fatal(problem);
             return 1;
         }
-        online = vuro::play_online(options.online, options.planted_fault_ms, host, std::move(*script));
+        online = vuro::play_online(options.online, options.planted_fault_ms, host, std::move(script->events));
         if (!online) return 1;
     }
     if (recorder) host.on_happening([&recorder](const vuro::ScriptEvent& event) { recorder->write(event); });

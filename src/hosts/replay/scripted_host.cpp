@@ -1,10 +1,49 @@
 #include "hosts/replay/scripted_host.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "assets/picture_files.h"
+#include "assets/text_file.h"
 
 namespace vuro {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether the resolved `path` is the resolved `folder` or lies within it.
+bool within(const fs::path& path, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
+// Where the shot called `name` goes: `name` is taken within `folder` and
+// may not lead out of it, whether by an absolute path, by "..", or through
+// a symbolic link on the way (the folders are resolved and checked) or in
+// the file's own place. Throws a ShotFailure saying why it may not.
+std::string shot_path(const std::string& folder, const std::string& name) {
+    const auto refuse = [&](const std::string& why) {
+        return ShotFailure{"cannot write " + quoted_piece(name) + ": " + why};
+    };
+    const fs::path relative(name);
+    if (relative.is_absolute())
+        throw refuse("a shot is named within the shots folder " + folder + ", not by an absolute path");
+    if (std::ranges::find(relative, "..") != relative.end())
+        throw refuse("'..' leads out of the shots folder " + folder);
+    std::error_code failure;
+    const fs::path root = fs::canonical(folder, failure);
+    if (failure) throw refuse("the shots folder " + folder + ": " + failure.message());
+    const fs::path parent = fs::canonical(root / relative.parent_path(), failure);
+    if (failure) throw refuse(failure.message());
+    if (!within(parent, root)) throw refuse("a symbolic link leads out of the shots folder " + folder);
+    const fs::path target = parent / relative.filename();
+    if (fs::is_symlink(target, failure))
+        throw refuse("a symbolic link, which may lead anywhere, is in its place");
+    return target.string();
+}
+
+}  // namespace
 
 ScriptedHost::ScriptedHost(std::vector<ScriptEvent> script, std::uint32_t start_tick)
     : clock_(start_tick), keys_(std::move(script)) {
@@ -54,10 +93,11 @@ void ScriptedHost::hand_own_events(std::int64_t ms) {
 }
 
 void ScriptedHost::take_shot(const ScriptEvent& event) {
+    const std::string path = shot_path(shot_folder_, event.file);
     std::string error;
-    if (!screen_) throw ShotFailure{"cannot write " + event.file + ": no screen yet"};
-    if (!write_png_file(event.file, *screen_, error))
-        throw ShotFailure{"cannot write " + event.file + ": " + error};
+    if (!screen_) throw ShotFailure{"cannot write " + quoted_piece(event.file) + ": no screen yet"};
+    if (!write_png_file(path, *screen_, error))
+        throw ShotFailure{"cannot write " + quoted_piece(event.file) + ": " + error};
 }
 
 void ScriptedHost::report_fatal(const std::string& message) {

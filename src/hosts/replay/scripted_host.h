@@ -57,6 +57,10 @@ public:
     // handed to the session at their millisecond, its `end` too.
     void play_online(Session& session, std::vector<ScriptEvent> own_script);
 
+    // Shots are written within `folder`, and nowhere else: a script from
+    // anyone names its shots, but may not write over the player's files.
+    void keep_shots_in(std::string folder) { shot_folder_ = std::move(folder); }
+
     // Told of every event of the session as it happens (a recording).
     void on_happening(std::function<void(const ScriptEvent&)> listener) { listener_ = std::move(listener); }
 
@@ -79,6 +83,7 @@ private:
     int screen_left_ = 8;
     int presents_ = 0;
     std::function<void(const ScriptEvent&)> listener_;
+    std::string shot_folder_ = ".";
     Session* session_ = nullptr;
     std::deque<ScriptEvent> own_script_;  // online: this side's events still to come
 };

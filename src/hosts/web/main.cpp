@@ -97,14 +97,14 @@ int main(int argc, char** argv) {
     std::vector<vuro::ScriptEvent> watched;
     if (options.watch_file) {
         std::string error;
-        std::optional<std::vector<vuro::ScriptEvent>> script =
-            vuro::read_script_file(*options.watch_file, error);
+        std::optional<vuro::Script> script = vuro::read_script_file(*options.watch_file, error);
         if (!script) {
             EM_ASM({ vuroHost.fatal(UTF8ToString($0)); },
                    ("This recording cannot be watched: " + error).c_str());
             return 2;
         }
-        watched = std::move(*script);
+        std::fputs(vuro::left_out_text(*script, "vurorudeva: " + *options.watch_file).c_str(), stderr);
+        watched = std::move(script->events);
     }
     vuro::WebHost host(std::move(watched), options.watch_file.has_value());
     std::string error;
