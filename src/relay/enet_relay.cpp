@@ -132,13 +132,16 @@ void EnetRelay::let_stuck_members_go() {
     stuck_.clear();
 }
 
+// Every peer is told at once, before the registry lets its members go (a
+// disconnection it asks for would wait for what is still to be sent).
 void EnetRelay::stop() {
-    registry_.close_all();
-    if (!host_) return;
-    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+    for (std::size_t i = 0; host_ && i < host_->peerCount; ++i) {
         ENetPeer* peer = &host_->peers[i];
+        set_member(peer, 0);
         if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, 0);
     }
+    peers_.clear();
+    registry_.close_all();
 }
 
 void EnetRelay::send(MemberId member, std::span<const std::uint8_t> frame) {
