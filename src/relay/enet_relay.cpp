@@ -13,6 +13,10 @@ namespace {
 constexpr std::size_t kPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
 constexpr std::size_t kMaxWaitingData = 32 * net::kMaxRelayFrameSize;
 constexpr int kMaxEventsPerService = 1024;
+// Room for the datagrams of two thousand games that come while the relay
+// works through the ones before (the kernel caps it at net.core.rmem_max
+// and wmem_max).
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 // A game that stops answering is gone after 5 to 10 s.
 constexpr std::uint32_t kTimeoutMinimumMs = 5000;
 constexpr std::uint32_t kTimeoutMaximumMs = 10000;
@@ -58,6 +62,8 @@ std::string EnetRelay::listen(std::uint16_t port, std::uint32_t ip) {
     host_->intercept = &EnetRelay::intercept;
     host_->maximumPacketSize = net::kMaxRelayFrameSize;
     host_->maximumWaitingData = kMaxWaitingData;
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     return "";
 }
 
