@@ -1,9 +1,12 @@
 // The relay over ENet on this machine: games open and join a room and
 // their frames go through byte for byte; a third is turned away, a friend
 // leaving is told; garbage and packets longer than a frame are dropped and
-// counted while the relay serves on.
+// counted while the relay serves on. And the program: its options, and a
+// signal that stops it.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -13,7 +16,9 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "net/relay_messages.h"
@@ -201,6 +206,34 @@ TEST_F(RelayLoopback, GarbageAndOverlongPacketsAreDroppedAndCountedAndTheRelaySe
     new_host.send_bytes(forward(30, 5));
     EXPECT_TRUE(pump({&new_host, &new_guest}, [&] { return !new_guest.received.empty(); }));
     EXPECT_EQ(new_guest.received, std::vector<Bytes>{forward(30, 5)});
+}
+
+// The relay program's exit status with `arguments`, its standard error in `said`.
+int run_relay(const std::string& arguments, std::string& said) {
+    const std::string errors = testing::TempDir() + "relay-errors.txt";
+    const std::string command =
+        "{ " + std::string(VURO_RELAY) + " " + arguments + "; } >/dev/null 2>" + errors;
+    const int status = std::system(command.c_str());
+    std::ifstream file(errors);
+    said.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::remove(errors.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RelayProgram, WrongOptionsEndWithStatus2AndASignalStopsItWithItsCounters) {
+    std::string said;
+    EXPECT_EQ(run_relay("--version", said), 0);
+    for (const char* wrong : {"--bogus", "--port", "--port 65536", "--port=x", "--help --port 1", "extra"}) {
+        EXPECT_EQ(run_relay(wrong, said), 2) << wrong;
+        EXPECT_NE(said.find("Try 'vurorudeva-relay --help'"), std::string::npos) << said;
+    }
+    // Stopped by SIGTERM a second after it started, as systemd stops it.
+    EXPECT_EQ(run_relay("--port 0 & sleep 1; kill -TERM $!; wait $!", said), 0) << said;
+    EXPECT_TRUE(said.starts_with("listening on UDP port ")) << said;
+    EXPECT_NE(
+        said.find("\nstopped: 0 rooms opened, 0 paired, 0 closed, 0 frames forwarded; dropped: 0 garbage"),
+        std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         const std::size_t equals = argument.find('=');
         const std::string_view option = argument.substr(0, equals);
         const bool joined = equals != std::string_view::npos;
-        if ((option == "--help" || option == "--version") && !joined && argc == 2) {
+        if ((option == "--help" || option == "--version") && !joined) {
+            if (argc > 2) {
+                error = std::string(option) + " stands alone";
+                return std::nullopt;
+            }
             (option == "--help" ? options.help : options.version) = true;
         } else if (option == "--log-addresses" && !joined) {
             options.log_addresses = true;
