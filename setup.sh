@@ -38,7 +38,7 @@ $tests && packages+=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils libx11-dev openbox
   clang libclang-rt-14-dev python3
-  desktop-file-utils appstream man-db dpkg-dev lintian
+  desktop-file-utils appstream man-db dpkg-dev lintian systemd
 )
 
 missing=()

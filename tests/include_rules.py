@@ -3,7 +3,7 @@
 
 Includes go one way: the game knows nothing of sessions, files or hosts; a
 session knows the game but no host; a host knows whatever it runs on but no
-other host. Each file of src/ is checked; a room not listed here fails too.
+other host; the relay knows only the network's frames, not the game. Each file of src/ is checked; a room not listed here fails too.
 
     include_rules.py SOURCE_DIR
 """
@@ -24,6 +24,7 @@ ALLOWED = {
     "hosts/desktop": {"hosts", "session", "game", "screen", "assets", "config", "net"},
     "hosts/web": {"hosts", "session", "game", "screen", "assets", "config"},
     "hosts/replay": {"hosts", "session", "game", "screen", "assets", "config", "net"},
+    "relay": {"net"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

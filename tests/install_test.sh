@@ -38,11 +38,11 @@ DESTDIR=$work/root cmake --install "$build" --prefix "$prefix" >/dev/null
 root=$work/root$prefix
 
 expected=(
-  games/vurorudeva
+  games/vurorudeva games/vurorudeva-relay lib/systemd/system/vurorudeva-relay.service
   share/games/vurorudeva/tundra.bmp share/games/vurorudeva/tundra_hit.wav
   share/games/vurorudeva/tundra_fall.wav share/games/vurorudeva/icon.bmp
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml
-  share/man/man6/vurorudeva.6.gz
+  share/man/man6/vurorudeva.6.gz share/man/man6/vurorudeva-relay.6.gz
   share/doc/vurorudeva/changelog.gz share/doc/vurorudeva/copyright
 )
 for size in 16 32 48 64 128 256; do
@@ -58,6 +58,16 @@ for size in 16 32 48 64 128 256; do
 done
 [ -x "$root/games/vurorudeva" ] || fail "the program is not executable"
 echo "PASS: ${#expected[@]} files in place"
+"$root/games/vurorudeva-relay" --version | grep -qx "vurorudeva-relay [0-9.]*" || fail "the relay's --version"
+grep -qx "ExecStart=$prefix/games/vurorudeva-relay" "$root/lib/systemd/system/vurorudeva-relay.service" ||
+  fail "the relay's unit starts another program"
+# systemd-analyze checks the unit and that the program it names is there:
+# the unit as installed at the prefix, pointed at the scratch folder (its
+# manual page is not looked for, as it is not installed on this machine).
+sed "s|^ExecStart=$prefix/|ExecStart=$root/|" "$root/lib/systemd/system/vurorudeva-relay.service" \
+  >"$work/vurorudeva-relay.service"
+systemd-analyze verify --man=no "$work/vurorudeva-relay.service" || fail "systemd-analyze verify"
+echo "PASS: the relay and its unit"
 
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop-file-validate"
 grep -qx "Icon=$id" "$root/share/applications/$id.desktop" || fail "the menu entry names another icon"
@@ -68,6 +78,9 @@ MANWIDTH=80 man --warnings -l "$root/share/man/man6/vurorudeva.6.gz" >"$work/man
   fail "man could not show the page"
 [ ! -s "$work/man.errors" ] || fail "the manual page has warnings: $(cat "$work/man.errors")"
 grep -q -- "--print-keys" "$work/man.txt" || fail "the manual page lacks the options"
+MANWIDTH=80 man --warnings -l "$root/share/man/man6/vurorudeva-relay.6.gz" >"$work/man.txt" 2>"$work/man.errors" ||
+  fail "man could not show the relay's page"
+[ ! -s "$work/man.errors" ] || fail "the relay's manual page has warnings: $(cat "$work/man.errors")"
 echo "PASS: the menu entry, the metainfo and the manual page are valid"
 
 # ---- The installed program, from a folder of its own ----
@@ -115,5 +128,8 @@ for package in fonts-ipafont-gothic xfonts-shinonome libsdl2-2.0-0 libc6; do
 done
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q " ./usr/games/vurorudeva$" "$work/contents" || fail "the package has no /usr/games/vurorudeva"
+grep -q " ./usr/games/vurorudeva-relay$" "$work/contents" || fail "the package has no relay"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/system/vurorudeva-relay.service |
+  grep -qx "ExecStart=/usr/games/vurorudeva-relay" || fail "the package's relay unit starts another program"
 lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian"
 echo "PASS: $(basename "$deb"), lintian clean"

@@ -2,75 +2,15 @@
 
 #include <algorithm>
 
+#include "net/byte_fields.h"
+
 namespace vuro::net {
 namespace {
-
-template <class... Kinds>
-struct Overloaded : Kinds... {
-    using Kinds::operator()...;
-};
-template <class... Kinds>
-Overloaded(Kinds...) -> Overloaded<Kinds...>;
-
-// Appends little-endian fields.
-class Writer {
-public:
-    void put(std::uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-    void put_build_id(const std::string& build_id) {
-        put(build_id.size(), 1);
-        bytes_.insert(bytes_.end(), build_id.begin(), build_id.end());
-    }
-    std::vector<std::uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
-
-// Reads little-endian fields; reading past the end fails the whole read.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    template <class Unsigned>
-    Unsigned get() {
-        constexpr std::size_t kSize = sizeof(Unsigned);
-        if (!have(kSize)) return 0;
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < kSize; ++i) value |= std::uint64_t{bytes_[at_ + i]} << (8 * i);
-        at_ += kSize;
-        return static_cast<Unsigned>(value);
-    }
-    std::string get_build_id() {
-        const std::size_t length = get<std::uint8_t>();
-        if (!have(length)) return {};
-        std::string text(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                         bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + length));
-        at_ += length;
-        return text;
-    }
-    std::size_t left() const { return bytes_.size() - at_; }
-    void fail() { ok_ = false; }
-    // Every byte read, and no read went past the end.
-    bool whole() const { return ok_ && at_ == bytes_.size(); }
-
-private:
-    bool have(std::size_t count) {
-        ok_ = ok_ && count <= left();
-        return ok_;
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-    bool ok_ = true;
-};
 
 constexpr std::size_t kEventSize = 6;  // ms u32, verb u8, key u8
 
 bool good_build_id(const std::string& build_id) {
-    return !build_id.empty() && build_id.size() <= kMaxBuildIdLength &&
-           std::all_of(build_id.begin(), build_id.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return printable_text(build_id, kMaxBuildIdLength);
 }
 
 bool good_event(const InputEvent& event, std::uint32_t frontier) {
@@ -87,20 +27,20 @@ bool good_inputs(const Inputs& inputs) {
                           [](const InputEvent& a, const InputEvent& b) { return a.ms < b.ms; });
 }
 
-void encode_body(Writer& out, const Message::Body& body) {
+void encode_body(FieldWriter& out, const Message::Body& body) {
     std::visit(Overloaded{
                    [&](const Hello& m) {
                        out.put(m.protocol, 2);
-                       out.put_build_id(m.build_id);
+                       out.put_text(m.build_id);
                    },
                    [&](const Welcome& m) {
                        out.put(m.protocol, 2);
-                       out.put_build_id(m.build_id);
+                       out.put_text(m.build_id);
                    },
                    [&](const Refuse& m) {
                        out.put(static_cast<std::uint8_t>(m.reason), 1);
                        out.put(m.protocol, 2);
-                       out.put_build_id(m.build_id);
+                       out.put_text(m.build_id);
                    },
                    [&](const Ping& m) { out.put(m.stamp, 4); },
                    [&](const Pong& m) { out.put(m.stamp, 4); },
@@ -123,7 +63,7 @@ void encode_body(Writer& out, const Message::Body& body) {
                body);
 }
 
-std::vector<InputEvent> read_events(Reader& in) {
+std::vector<InputEvent> read_events(FieldReader& in) {
     const std::size_t count = in.get<std::uint8_t>();
     // Only as many as the packet holds: a count cannot make the decoder reserve more.
     if (count > kMaxEventsPerMessage || count * kEventSize != in.left()) {
@@ -140,17 +80,17 @@ std::vector<InputEvent> read_events(Reader& in) {
 }
 
 // The fields of the kind `type` names, or nothing for a type no message has.
-std::optional<Message::Body> read_body(Reader& in, std::uint8_t type) {
+std::optional<Message::Body> read_body(FieldReader& in, std::uint8_t type) {
     switch (type) {
         case 1:
-            return Hello{in.get<std::uint16_t>(), in.get_build_id()};
+            return Hello{in.get<std::uint16_t>(), in.get_text()};
         case 2:
-            return Welcome{in.get<std::uint16_t>(), in.get_build_id()};
+            return Welcome{in.get<std::uint16_t>(), in.get_text()};
         case 3: {
             Refuse refuse;
             refuse.reason = static_cast<RefuseReason>(in.get<std::uint8_t>());
             refuse.protocol = in.get<std::uint16_t>();
-            refuse.build_id = in.get_build_id();
+            refuse.build_id = in.get_text();
             return refuse;
         }
         case 4:
@@ -192,7 +132,7 @@ bool well_formed(const Message::Body& body) {
 }
 
 std::vector<std::uint8_t> encode_message(const Message& message) {
-    Writer out;
+    FieldWriter out;
     out.put(message.body.index() + 1, 1);
     out.put(message.sequence, 4);
     encode_body(out, message.body);
@@ -201,7 +141,7 @@ std::vector<std::uint8_t> encode_message(const Message& message) {
 
 std::optional<Message> decode_message(std::span<const std::uint8_t> packet) {
     if (packet.size() > kMaxMessageSize) return std::nullopt;
-    Reader in(packet);
+    FieldReader in(packet);
     const auto type = in.get<std::uint8_t>();
     const auto sequence = in.get<std::uint32_t>();
     std::optional<Message::Body> body = read_body(in, type);
