@@ -24,7 +24,7 @@ ALLOWED = {
     "hosts/desktop": {"hosts", "session", "game", "screen", "assets", "config", "net"},
     "hosts/web": {"hosts", "session", "game", "screen", "assets", "config"},
     "hosts/replay": {"hosts", "session", "game", "screen", "assets", "config", "net"},
-    "relay": {"net"},
+    "relay": {"net", "config"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

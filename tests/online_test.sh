@@ -6,10 +6,14 @@
 # a bad network; two games gone apart stop with a clear message; a friend
 # vanishing mid-round ends the other's session; a third game is turned away.
 #
-#   online_test.sh REPLAY RELAY
+# The same through a relay's room (vurorudeva-relay on loopback): a wrong
+# code and a third joiner are told why. And any input delay plays.
+#
+#   online_test.sh REPLAY FAULT_RELAY ROOM_RELAY
 set -euo pipefail
 replay=$1
 relay=$2
+room_relay=$3
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -142,4 +146,36 @@ finish host 0 15
 grep -q "nothing heard from your friend" "$work/host.err" || fail "the host was not told"
 "$replay" --trace "$work/replayed.trace" "$work/host.rec" || fail "the vanished session does not replay"
 cmp "$work/host.trace" "$work/replayed.trace" || fail "the vanished session replays differently"
-echo "online sessions agree, directly and through a bad network; faults end them cleanly"
+# A short delay, less than one send interval, plays on both sides.
+echo "3000 end" >"$work/short.txt"
+start host --host 0 --delay 20 "$work/short.txt"
+start guest --join "127.0.0.1:$(port_of_host host)" "$work/short.txt"
+finish guest 0 20
+finish host 0 20
+grep -q "keys put off by 20 ms" "$work/guest.err" || fail "the delay of 20 ms was not taken"
+
+# Through a relay's room, found by its code.
+"$room_relay" --port 0 2>"$work/rooms.err" &
+pids+=($!)
+rooms_pid=$!
+until grep -q 'listening on UDP port' "$work/rooms.err" 2>/dev/null; do sleep 0.05; done
+at="127.0.0.1:$(grep -o 'UDP port [0-9]*' "$work/rooms.err" | grep -o '[0-9]*$')"
+start wrong --join "ABCD-EFGH-JK" --relay "$at" "$work/guest.txt"
+finish wrong 1 10
+grep -q "no such room" "$work/wrong.err" || fail "a wrong code was not told so"
+start host --host --relay "$at" "$work/host.txt"
+until code=$(grep -o '^room: .*' "$work/host.err" 2>/dev/null | cut -c7-); do sleep 0.05; done
+start guest --join "$(echo "$code" | tr 'A-Z' 'a-z')" --relay "$at" "$work/guest.txt"  # typed in lower case
+until grep -q "paired" "$work/rooms.err"; do sleep 0.05; done
+start third --join "$code" --relay "$at" "$work/guest.txt"
+finish third 1 15
+grep -q "that room already has two players" "$work/third.err" || fail "the third joiner was not told why"
+finish guest 0 120
+finish host 0 20
+same_session "through a relay's room"
+grep -q "through the relay" "$work/guest.err" || fail "the guest was not told the session's path"
+start late --join "$code" --relay "$at" "$work/guest.txt"
+finish late 1 10
+grep -q "no such room" "$work/late.err" || fail "a closed room's code was not refused"
+! grep -q '127\.0\.0\.1' "$work/rooms.err" || fail "the relay's log names addresses"
+echo "online sessions agree, directly, through a bad network and through a relay's room; faults end them cleanly"

@@ -28,6 +28,11 @@ const char* const kUsage =
     "  --host [PORT]          wait for a friend to play online, as Player1\n"
     "                         (port 29170 unless given)\n"
     "  --join HOST[:PORT]     play online at a friend's game, as the right player\n"
+    "  --relay HOST[:PORT]    play through the relay there (port 29171 unless\n"
+    "                         given): --host opens a room and tells its code,\n"
+    "                         --join CODE enters a friend's room\n"
+    "  --relay-only           online: the relay never tells the friend this\n"
+    "                         machine's address\n"
     "  --delay MS             online: put each key off by MS milliseconds (1 to\n"
     "                         1000) instead of what the round trip asks\n"
     "  --help                 show this help and exit\n"
@@ -73,6 +78,8 @@ private:
         if (option == "--host") return take_host(value);
         if (option == "--join") return take_join(value);
         if (option == "--delay") return take_delay(value);
+        if (option == "--relay") return take_relay(value);
+        if (option == "--relay-only") return flag(option, value, [&] { line_.online.relay_only = true; });
         line_.error = (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                       std::string(argument) + "'";
     }
@@ -83,6 +90,8 @@ private:
         if (line_.online.host_port && line_.online.join) return "--host and --join cannot go together";
         if (line_.watch_file && online) return "--watch plays a recording alone, not online";
         if (line_.online.delay_ms && !online) return "--delay is for online play, with --host or --join";
+        if ((line_.online.relay || line_.online.relay_only) && !online)
+            return "--relay and --relay-only are for online play, with --host or --join";
         return {};
     }
 
@@ -133,12 +142,19 @@ private:
             line_.error = "bad port '" + std::string(*given) + "' for --host (1 to 65535)";
         else
             line_.online.host_port = static_cast<std::uint16_t>(*port);
+        line_.online.port_given = true;
     }
 
     void take_join(std::optional<std::string_view> given) {
         const std::optional<std::string_view> value =
             value_of("--join", given, "an address: HOST or HOST:PORT");
-        if (value) line_.online.join = parse_join_address(*value, line_.error);
+        if (value) set_join(line_.online, *value, line_.error);
+    }
+
+    void take_relay(std::optional<std::string_view> given) {
+        const std::optional<std::string_view> value =
+            value_of("--relay", given, "the relay's address: HOST or HOST:PORT");
+        if (value) set_relay(line_.online, *value, line_.error);
     }
 
     void take_delay(std::optional<std::string_view> given) {

@@ -28,6 +28,40 @@ Handshake wait_as_host(NetLink& link, std::uint16_t port, const OnlineOptions& c
         stop, [](const std::string& why) { say("turned a friend away: " + why); }, choice.delay_ms);
 }
 
+std::string where(const NetAddress& place) {
+    return place.host + ":" + std::to_string(place.port);
+}
+
+// Opens a room at the relay, tells its code, and waits for the friend who enters it.
+Handshake wait_in_room(NetLink& link, const OnlinePlan& plan, const OnlineOptions& choice,
+                       const std::function<bool()>& stop) {
+    say("opening a room at the relay " + where(plan.place) + "...");
+    if (const std::string error = link.open_room(plan.place, kBuildId, choice.relay_only); !error.empty())
+        return {error};
+    const std::string& code = link.room_code();
+    std::fprintf(stderr, "room: %s\n", code.c_str());
+    say("your friend joins with the code " + code + " (vurorudeva --join " + code + " --relay " +
+        where(plan.place) + "); Ctrl+C gives up");
+    return link.wait_for_friend(stop, {}, choice.delay_ms);
+}
+
+Handshake play_as_planned(NetLink& link, const OnlinePlan& plan, const OnlineOptions& choice,
+                          const std::function<bool()>& stop) {
+    switch (plan.way) {
+        case OnlinePlan::Way::host:
+            return wait_as_host(link, plan.place.port, choice, stop);
+        case OnlinePlan::Way::open_room:
+            return wait_in_room(link, plan, choice, stop);
+        case OnlinePlan::Way::join:
+            say("joining " + where(plan.place) + "...");
+            return link.join(plan.place.host, plan.place.port, kBuildId);
+        case OnlinePlan::Way::join_room:
+            say("joining the room " + plan.code + " at the relay " + where(plan.place) + "...");
+            return link.join_room(plan.place, plan.code, kBuildId, choice.relay_only);
+    }
+    return {"nothing to play"};
+}
+
 // What the session sent and took, each way, and what it turned down.
 std::string traffic(const LockstepSession& session, std::int64_t ms) {
     const LinkCounters link = session.link().counters();
@@ -88,32 +122,34 @@ std::optional<std::string> free_name(const std::string& stem) {
 
 std::string OnlineGame::who_plays() const {
     const bool host = side == Side::host;
-    return std::string("you play ") + (host ? "Player1" : "the right player") + ", your friend at " +
-           friend_address + (host ? " the right player; you choose" : " Player1 and chooses") +
-           " the opponent";
+    const std::string friend_at = friend_address.empty() ? "" : " at " + friend_address;
+    return std::string("you play ") + (host ? "Player1" : "the right player") + ", your friend" + friend_at +
+           (host ? " the right player; you choose" : " Player1 and chooses") + " the opponent";
 }
 
 std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::function<bool()>& stop,
                                   LinkOptions options) {
+    std::string error;
+    const std::optional<OnlinePlan> plan = plan_online(choice, error);
+    if (!plan) {
+        say(error);
+        return std::nullopt;
+    }
     OnlineGame game;
     game.link = std::make_unique<NetLink>(options);
-    Handshake handshake;
-    if (choice.host_port) {
-        handshake = wait_as_host(*game.link, *choice.host_port, choice, stop);
-    } else {
-        const JoinAddress& address = *choice.join;
-        say("joining " + address.host + ":" + std::to_string(address.port) + "...");
-        game.side = Side::guest;
-        handshake = game.link->join(address.host, address.port, kBuildId);
-    }
+    game.side = plan->way == OnlinePlan::Way::host || plan->way == OnlinePlan::Way::open_room ? Side::host
+                                                                                              : Side::guest;
+    const Handshake handshake = play_as_planned(*game.link, *plan, choice, stop);
     if (!handshake) {
         say(handshake.error);
         return std::nullopt;
     }
     game.delay_ms = handshake.input_delay_ms;
     game.friend_address = game.link->friend_address();
-    say("playing online: " + game.who_plays() + "; round trip " + std::to_string(handshake.round_trip_ms) +
-        " ms, keys put off by " + std::to_string(game.delay_ms) + " ms");
+    say("playing online: " + game.who_plays() + "; " +
+        (game.link->relayed() ? "through the relay" : "directly") + ", round trip " +
+        std::to_string(handshake.round_trip_ms) + " ms, keys put off by " + std::to_string(game.delay_ms) +
+        " ms");
     return game;
 }
 

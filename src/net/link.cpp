@@ -8,6 +8,8 @@
 
 #include <enet/enet.h>
 
+#include "net/enet_datagrams.h"
+
 namespace vuro::net {
 namespace {
 
@@ -78,38 +80,34 @@ std::string duration(std::uint32_t ms) {
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-// Whether ENet would take the datagram just received: long enough for its
-// header, and with the checksum its sender computed (the connection's id in
-// place of the checksum, for a peer; 0 for a connection request).
-bool passes_checksum(const ENetHost& host) {
-    const std::span<const std::uint8_t> data(host.receivedData, host.receivedDataLength);
-    if (data.size() < sizeof(enet_uint16)) return false;
-    const enet_uint16 field = static_cast<enet_uint16>(data[0] << 8 | data[1]);  // big-endian
-    const std::size_t checksum_at = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
-    if (data.size() < checksum_at + sizeof(enet_uint32) || data.size() > ENET_PROTOCOL_MAXIMUM_MTU)
-        return false;
-    const unsigned peer_id =
-        field & ~unsigned{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK};
-    enet_uint32 seed = 0;
-    if (peer_id != ENET_PROTOCOL_MAXIMUM_PEER_ID) {
-        if (peer_id >= host.peerCount) return false;
-        seed = host.peers[peer_id].connectID;
-    }
-    std::uint8_t copy[ENET_PROTOCOL_MAXIMUM_MTU];
-    std::memcpy(copy, data.data(), data.size());
-    enet_uint32 sent;
-    std::memcpy(&sent, copy + checksum_at, sizeof sent);
-    std::memcpy(copy + checksum_at, &seed, sizeof seed);
-    const ENetBuffer buffer{.data = copy, .dataLength = data.size()};
-    return enet_crc32(&buffer, 1) == sent;
-}
-
 bool same_address(const ENetAddress& a, const ENetAddress& b) {
     return a.host == b.host && a.port == b.port;
 }
 
 Handshake failed(std::string error) {
     return Handshake{std::move(error)};
+}
+
+std::string relay_refusal(RefusedReason reason) {
+    switch (reason) {
+        case RefusedReason::no_such_room:
+            return "no such room: check the code with your friend";
+        case RefusedReason::room_full:
+            return "that room already has two players";
+        case RefusedReason::too_many_rooms:
+            return "the relay has no room free now: try again later";
+        case RefusedReason::slow_down:
+            return "too many wrong codes came from this address: wait a minute";
+        case RefusedReason::wrong_version:
+            return "the relay speaks another version: both need the same";
+        case RefusedReason::bad_request:
+            break;
+    }
+    return "the relay did not take the request";
+}
+
+std::uint8_t room_flags(bool hide_address) {
+    return hide_address ? kHideMyAddress : 0;
 }
 
 }  // namespace
@@ -201,8 +199,13 @@ void NetLink::prepare(ENetPeer* peer) {
                             std::clamp<std::uint32_t>(options_.silence_ms / 4, 1, ENET_PEER_PING_INTERVAL));
 }
 
+// Through a relay, the message goes in a frame for the friend.
 void NetLink::send_to(ENetPeer* peer, const Message::Body& body) {
     const std::vector<std::uint8_t> bytes = encode_message({peers_[peer->incomingPeerID].next_send++, body});
+    send_packet(peer, relayed_ ? encode_relay_frame(Forward{bytes}) : bytes);
+}
+
+void NetLink::send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
     enet_host_flush(host_);
@@ -236,16 +239,33 @@ NetLink::Heard NetLink::next(std::uint32_t timeout_ms) {
 
 // The message in a packet, when it comes from the friend (or, while the
 // host has none, from anyone), decodes, and is the next in its sender's sequence.
+// Through a relay, the packet is a frame of the relay's: the friend's
+// message, or a word of the relay's own (the friend gone is told as left).
 NetLink::Heard NetLink::heard_packet(ENetEvent& event) {
-    const std::span<const std::uint8_t> bytes(event.packet->data, event.packet->dataLength);
-    std::optional<Message> message;
-    if (started_ && event.peer != friend_)
+    const std::vector<std::uint8_t> packet(event.packet->data, event.packet->data + event.packet->dataLength);
+    enet_packet_destroy(event.packet);
+    if (started_ && event.peer != friend_) {
         ++counters_.strangers;
-    else if (bytes.size() > kMaxMessageSize)
+        return {Heard::Kind::dropped};
+    }
+    std::span<const std::uint8_t> bytes = packet;
+    std::optional<RelayFrame> frame;
+    if (relayed_) {
+        frame = decode_relay_frame(bytes);
+        if (!frame) {
+            ++counters_.undecodable;
+            return {Heard::Kind::dropped};
+        }
+        if (std::holds_alternative<FriendLeft>(*frame)) return {Heard::Kind::left, event.peer, {}, true};
+        const Forward* forward = std::get_if<Forward>(&*frame);
+        if (!forward) return {Heard::Kind::relay, event.peer, {}, false, std::move(*frame)};
+        bytes = forward->payload;
+    }
+    std::optional<Message> message;
+    if (bytes.size() > kMaxMessageSize)
         ++counters_.oversize;
     else if (!(message = decode_message(bytes)))
         ++counters_.undecodable;
-    enet_packet_destroy(event.packet);
     if (!message) return {Heard::Kind::dropped};
     PeerState& peer = peers_[event.peer->incomingPeerID];
     if (message->sequence != peer.next_expected) {
@@ -276,6 +296,7 @@ void NetLink::end_with(LinkEnd end) {
 Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const TellTurnedAway& turned_away,
                                    std::optional<std::uint16_t> input_delay_ms) {
     if (!host_) return failed("not hosting");
+    if (relayed_) return wait_in_room(stop, input_delay_ms);
     const auto tell = [&](const std::string& what) {
         if (turned_away) turned_away(what);
     };
@@ -304,6 +325,39 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
         }
         friend_ = nullptr;
         end_.reset();
+    }
+    if (friend_) close(ByeReason::quit);
+    return failed("stopped waiting for a friend");
+}
+
+// In a relay's room there is one caller, the friend who entered it: turned
+// away or gone, the room is closed, and a new one is needed.
+Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
+                                std::optional<std::uint16_t> input_delay_ms) {
+    while (!stop()) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::left) {
+            end_with({LinkEnd::Why::left});
+            return failed("your friend left the room before the game started; the room is closed");
+        }
+        if (heard.kind != Heard::Kind::message) continue;  // the relay's word that the friend is in
+        const Hello* hello = std::get_if<Hello>(&heard.message);
+        if (!hello) {
+            ++counters_.unexpected;
+            continue;
+        }
+        if (auto refused = check_hello(friend_, *hello)) return failed(*refused + "; the room is closed");
+        last_heard_ms_ = now_ms();
+        send_to(friend_, Welcome{options_.protocol, build_id_});
+        if (const auto round_trip = measure_round_trip(stop)) {
+            const std::uint16_t delay = input_delay_ms.value_or(choose_delay(*round_trip));
+            start_with(friend_, delay);
+            return {"", delay, *round_trip};
+        }
+        if (!stop())
+            return failed(friend_ ? "your friend's game did not answer a ping within " +
+                                        duration(options_.pong_within_ms)
+                                  : "your friend left before the game started");
     }
     if (friend_) close(ByeReason::quit);
     return failed("stopped waiting for a friend");
@@ -417,6 +471,50 @@ std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, const std:
     return std::nullopt;
 }
 
+// ---- Through a relay ----
+
+std::string NetLink::connect_to_relay(const NetAddress& relay, const std::string& build_id) {
+    if (const std::string error = create(build_id, false, 0); !error.empty()) return error;
+    ENetAddress address{.host = 0, .port = relay.port};
+    if (enet_address_set_host(&address, relay.host.c_str()) != 0)
+        return "cannot find the relay " + relay.host;
+    friend_ = enet_host_connect(host_, &address, 1, 0);
+    if (!friend_) return "the network could not be started";
+    prepare(friend_);
+    relayed_ = true;
+    relay_where_ = relay.host + ":" + std::to_string(relay.port);
+    return "";
+}
+
+std::string NetLink::open_room(const NetAddress& relay, const std::string& build_id, bool hide_address) {
+    if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return error;
+    const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
+    while (now_ms() < deadline) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::connected)
+            send_packet(friend_, encode_relay_frame(OpenRoom{kRelayProtocol, room_flags(hide_address)}));
+        if (heard.kind == Heard::Kind::left) return "the relay at " + relay_where_ + " closed the connection";
+        if (heard.kind != Heard::Kind::relay) continue;
+        if (const auto* made = std::get_if<RoomMade>(&heard.relay)) {
+            room_code_ = made->code;
+            return "";
+        }
+        if (const auto* refused = std::get_if<RelayRefused>(&heard.relay))
+            return relay_refusal(refused->reason);
+    }
+    return "no relay answered at " + relay_where_ + " within " + duration(options_.answer_timeout_ms);
+}
+
+Handshake NetLink::join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
+                             bool hide_address) {
+    if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return failed(error);
+    Handshake handshake =
+        await_welcome(relay_where_, JoinRoom{kRelayProtocol, room_flags(hide_address), code});
+    if (handshake) handshake = await_start();
+    if (!handshake && friend_) end_with({LinkEnd::Why::left});
+    return handshake;
+}
+
 // ---- The guest ----
 
 Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
@@ -433,12 +531,26 @@ Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const 
 }
 
 // Connects, says hello, and waits for the host's answer.
-Handshake NetLink::await_welcome(const std::string& where) {
+// Through a relay: connects, asks to enter the room, and says hello once in.
+Handshake NetLink::await_welcome(const std::string& where, const std::optional<JoinRoom>& room) {
     const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
     while (now_ms() < deadline) {
         const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::connected) send_to(friend_, Hello{options_.protocol, build_id_});
-        if (heard.kind == Heard::Kind::left) return failed("the game at " + where + " closed the connection");
+        if (heard.kind == Heard::Kind::connected) {
+            if (room)
+                send_packet(friend_, encode_relay_frame(*room));
+            else
+                send_to(friend_, Hello{options_.protocol, build_id_});
+        }
+        if (heard.kind == Heard::Kind::left)
+            return failed((room ? "the relay at " : "the game at ") + where + " closed the connection");
+        if (heard.kind == Heard::Kind::relay) {
+            if (std::holds_alternative<Paired>(heard.relay))
+                send_to(friend_, Hello{options_.protocol, build_id_});
+            if (const auto* refused = std::get_if<RelayRefused>(&heard.relay))
+                return failed(relay_refusal(refused->reason));
+            continue;
+        }
         if (heard.kind != Heard::Kind::message) continue;
         if (const auto* refuse = std::get_if<Refuse>(&heard.message))
             return failed(refusal(*refuse, options_.protocol, build_id_));
@@ -450,7 +562,8 @@ Handshake NetLink::await_welcome(const std::string& where) {
         }
         ++counters_.unexpected;
     }
-    return failed("no game answered at " + where + " within " + duration(options_.answer_timeout_ms));
+    return failed((room ? "no relay answered at " : "no game answered at ") + where + " within " +
+                  duration(options_.answer_timeout_ms));
 }
 
 // Answers the host's pings until it starts the game.
@@ -535,7 +648,7 @@ LinkCounters NetLink::counters() const {
 }
 
 std::string NetLink::friend_address() const {
-    if (!friend_) return {};
+    if (!friend_ || relayed_) return {};
     char ip[64] = {};
     if (enet_address_get_host_ip(&friend_->address, ip, sizeof ip) != 0) return {};
     return std::string(ip) + ":" + std::to_string(friend_->address.port);

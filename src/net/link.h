@@ -1,4 +1,5 @@
-// The network link between two games: one host, one guest (its friend).
+// The network link between two games: one host, one guest (its friend),
+// each reaching the other directly or both through a relay's room.
 //
 // The host listens and waits for a friend; the guest joins. They shake hands
 // (same protocol version and same build, or both are told why not), the host
@@ -22,10 +23,13 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "config/online_options.h"
 #include "net/messages.h"
+#include "net/relay_messages.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -108,6 +112,18 @@ public:
     // `port`, and waits for the start.
     Handshake join(const std::string& host_name, std::uint16_t port, const std::string& build_id);
 
+    // The host through a relay: opens a room there (room_code() says its
+    // code), then wait_for_friend waits for the friend who joins it. The
+    // relay tells the friend this machine's address unless `hide_address`.
+    // Returns an error sentence, or "" once the room is open.
+    std::string open_room(const NetAddress& relay, const std::string& build_id, bool hide_address);
+    const std::string& room_code() const { return room_code_; }
+    // The guest through a relay: enters the room of `code` and waits for the start.
+    Handshake join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
+                        bool hide_address);
+    // Whether the friend's messages go through a relay.
+    bool relayed() const { return relayed_; }
+
     // Sends to the friend, reliably and at once. False when there is no
     // friend to send to, or the body is not well formed.
     bool send(const Message::Body& body);
@@ -140,16 +156,20 @@ private:
     using TellTurnedAway = std::function<void(const std::string&)>;
     // What one ENet event meant for the handshake or the game.
     struct Heard {
-        enum class Kind { nothing, dropped, connected, message, left } kind = Kind::nothing;
+        enum class Kind { nothing, dropped, connected, message, relay, left } kind = Kind::nothing;
         ENetPeer* peer = nullptr;
         Message::Body message{};
         bool on_purpose = false;  // left: disconnected by the peer, not for its silence
+        RelayFrame relay{};       // relay: what the relay itself said
     };
 
     std::string create(const std::string& build_id, bool listening, std::uint16_t port);
     int service(ENetEvent& event, std::uint32_t timeout_ms);
     void prepare(ENetPeer* peer);
     void send_to(ENetPeer* peer, const Message::Body& body);
+    void send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes);
+    std::string connect_to_relay(const NetAddress& relay, const std::string& build_id);
+    Handshake wait_in_room(const std::function<bool()>& stop, std::optional<std::uint16_t> input_delay_ms);
     void turn_away(ENetPeer* peer, RefuseReason reason);
     Heard next(std::uint32_t timeout_ms);
     Heard heard_packet(ENetEvent& event);
@@ -163,7 +183,7 @@ private:
     std::optional<std::uint32_t> measure_round_trip(const std::function<bool()>& stop);
     std::optional<std::uint32_t> await_pong(std::uint32_t stamp, const std::function<bool()>& stop);
 
-    Handshake await_welcome(const std::string& where);
+    Handshake await_welcome(const std::string& where, const std::optional<JoinRoom>& room = {});
     Handshake await_start();
 
     void take(const Message::Body& message, Arrivals& arrivals);
@@ -177,6 +197,9 @@ private:
     std::vector<PeerState> peers_;  // one for each of ENet's peers
     std::deque<WaitingHello> waiting_hellos_;
     bool started_ = false;  // the game started: only the friend is heard
+    bool relayed_ = false;  // the friend's messages go through the relay, the peer
+    std::string relay_where_;
+    std::string room_code_;
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
     LinkCounters counters_;

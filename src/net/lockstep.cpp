@@ -138,15 +138,16 @@ void LockstepSession::local_event(ScriptEvent event, ScriptPlayer& keys) {
 
 // Reaching `ms`, every event of this side taken before it is known: the
 // frontier moves to the millisecond before it, put off by the delay. It is
-// sent every kSendEveryMs, and whenever this side is to wait: the friend
-// may be waiting for it, and a side that waits has a frontier ahead of its
-// own clock, so two sides never wait for each other.
+// sent every kSendEveryMs, and before this side waits when the friend was
+// last told less than `ms`: the friend may be waiting for that. So two sides
+// never wait for each other (each waits only having told the other at least
+// its own clock, which the other has passed), whatever the delay.
 SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) {
     if (end_) return SessionStep::end;
     const std::int64_t frontier = ms - 1 + delay_ms_;
     const bool events_due = !unsent_.empty() && unsent_.front().ms <= frontier;
-    const bool ready = friend_frontier_ >= ms;
-    if (events_due || frontier - sent_frontier_ >= kSendEveryMs || (!ready && frontier > sent_frontier_))
+    const bool ready = friend_frontier_ >= ms && within_top_speed(ms);
+    if (events_due || frontier - sent_frontier_ >= kSendEveryMs || (!ready && sent_frontier_ < ms))
         send_inputs(frontier);
     check_second(ms);
     Arrivals arrivals = link_.poll(!ready && may_block ? 1 : 0);
@@ -156,7 +157,7 @@ SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool m
         friend_gone_->bye_reason == ByeReason::desync)
         finish(describe(*friend_gone_), true);
     if (end_) return SessionStep::end;
-    if (friend_frontier_ >= ms) {
+    if (friend_frontier_ >= ms && within_top_speed(ms)) {
         waiting_since_.reset();
         return SessionStep::go;
     }
@@ -168,6 +169,14 @@ SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool m
         finish("your friend's game did not answer, so yours closed without it");
     }
     return end_ ? SessionStep::end : SessionStep::wait;
+}
+
+bool LockstepSession::within_top_speed(std::int64_t ms) {
+    if (top_speed_ <= 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!first_step_) first_step_ = now;
+    return now - *first_step_ >=
+           std::chrono::duration<double, std::milli>(static_cast<double>(ms) / top_speed_);
 }
 
 // A player who closed the window waits for a friend who keeps up (both

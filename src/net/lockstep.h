@@ -76,6 +76,10 @@ public:
     LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms);
 
     void set_digest(Digest digest) { digest_ = std::move(digest); }
+    // A game with no clock of its own (the replay runner) plays through a
+    // relay no faster than `times` real time: what a relay lets a game send
+    // in a second is made for a game at its own speed.
+    void set_top_speed(double times) { top_speed_ = times; }
 
     void local_event(ScriptEvent event, ScriptPlayer& keys) override;
     SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
@@ -105,6 +109,7 @@ private:
     void compare(std::int64_t ms, std::uint64_t ours, std::uint64_t theirs);
     void finish(std::string message, bool games_apart = false);
     bool gave_up_on_friend_after_close();
+    bool within_top_speed(std::int64_t ms);
 
     NetLink& link_;
     Side side_;
@@ -119,8 +124,10 @@ private:
     bool close_asked_ = false;    // this side's player asked to close the window
     bool friend_closed_ = false;  // and the friend's
     std::optional<std::chrono::steady_clock::time_point> waiting_since_;  // after the close, for the friend
-    std::int64_t last_checked_ms_ = 0;                                    // the last second hashed
-    std::map<std::int64_t, std::uint64_t> our_checks_, their_checks_;     // by game millisecond
+    double top_speed_ = 0;                                                // times real time; 0: no bound
+    std::optional<std::chrono::steady_clock::time_point> first_step_;
+    std::int64_t last_checked_ms_ = 0;                                 // the last second hashed
+    std::map<std::int64_t, std::uint64_t> our_checks_, their_checks_;  // by game millisecond
     std::optional<LinkEnd> friend_gone_;
     std::optional<SessionEnd> end_;
     SessionCounters counters_;

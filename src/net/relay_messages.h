@@ -31,6 +31,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -42,7 +43,6 @@ namespace vuro::net {
 // and RelayRefused keep their layout for ever, so that a relay can tell an
 // older or newer game that it speaks another version.
 constexpr std::uint16_t kRelayProtocol = 1;
-constexpr std::uint16_t kDefaultRelayPort = 29171;
 
 // The longest room code a frame carries, as typed or as shown.
 constexpr std::size_t kMaxRoomCodeLength = 16;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/online_options.h"
 #include "net/relay_messages.h"
 #include "relay/enet_relay.h"
 #include "relay/room_registry.h"
@@ -35,7 +36,7 @@ const char* const kUsage =
     "SIGTERM stops the relay, which then prints what it did in one line.\n";
 
 struct Options {
-    std::uint16_t port = vuro::net::kDefaultRelayPort;
+    std::uint16_t port = vuro::kDefaultRelayPort;
     bool log_addresses = false;
     bool help = false;
     bool version = false;

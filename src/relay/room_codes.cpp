@@ -58,17 +58,4 @@ std::string shown_code(std::string_view code) {
     return shown;
 }
 
-std::optional<std::string> typed_code(std::string_view typed) {
-    std::string code;
-    for (const char c : typed) {
-        if (c == '-' || c == ' ') continue;
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (kCodeAlphabet.find(upper) == std::string_view::npos) return std::nullopt;
-        code += upper;
-        if (code.size() > kCodeLength) return std::nullopt;
-    }
-    if (code.size() != kCodeLength) return std::nullopt;
-    return code;
-}
-
 }  // namespace vuro::relay

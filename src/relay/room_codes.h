@@ -12,10 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace vuro::relay {
+#include "config/online_options.h"
 
-constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
-constexpr std::size_t kCodeLength = 10;
+namespace vuro::relay {
 
 // Fills its bytes with random ones.
 using RandomBytes = std::function<void(std::span<std::uint8_t>)>;
@@ -30,10 +29,5 @@ std::string new_room_code(const RandomBytes& random);
 
 // A kept code as shown to players, in groups of four, four and two.
 std::string shown_code(std::string_view code);
-
-// The code a player typed, as kept: case ignored, dashes and spaces
-// dropped. Nothing when what is left is not kCodeLength characters of the
-// alphabet.
-std::optional<std::string> typed_code(std::string_view typed);
 
 }  // namespace vuro::relay

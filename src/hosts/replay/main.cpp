@@ -1,13 +1,15 @@
 // vurorudeva-replay: runs the whole game on the scripted host.
 //
 //   vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]
-//                     [--shots DIR] [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT
+//                     [--shots DIR] [--host [PORT] | --join HOST[:PORT]|CODE]
+//                     [--relay HOST[:PORT]] [--relay-only] [--delay MS] SCRIPT
 //
 // A script's shots go into the --shots folder, by default the script's own.
 //
 // Online, the script holds this side's keys, and the session runs in
 // lockstep with a friend's game (a window or another runner) as fast as
-// the friend's events come.
+// the friend's events come. With a relay, --host opens a room and says its
+// code on standard error as a line "room: CODE"; --join CODE enters it.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -42,12 +44,12 @@ struct Options {
 };
 
 int usage(const char* why) {
-    std::fprintf(
-        stderr,
-        "vurorudeva-replay: %s\n"
-        "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
-        "                         [--shots DIR] [--host PORT | --join HOST[:PORT]] [--delay MS] SCRIPT\n",
-        why);
+    std::fprintf(stderr,
+                 "vurorudeva-replay: %s\n"
+                 "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
+                 "                         [--shots DIR] [--host [PORT] | --join HOST[:PORT]|CODE]\n"
+                 "                         [--relay HOST[:PORT]] [--relay-only] [--delay MS] SCRIPT\n",
+                 why);
     return kBadUsage;
 }
 
@@ -71,15 +73,24 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.shot_folder = argv[++i];
         } else if (arg == "--start-tick" && has_value) {
             if (!parse_number(argv[++i], options.start_tick)) return false;
-        } else if (arg == "--host" && has_value) {
-            if (!parse_number(argv[++i], options.online.host_port.emplace())) return false;
-        } else if (arg == "--join" && has_value) {
+        } else if (arg == "--host") {
+            // The port may stand next (0: any free one, which it says); without
+            // it, a relay's room or the usual port.
+            options.online.host_port = vuro::kDefaultPort;
+            if (has_value && parse_number(argv[i + 1], *options.online.host_port)) {
+                ++i;
+                options.online.port_given = true;
+            }
+        } else if ((arg == "--join" || arg == "--relay") && has_value) {
             std::string error;
-            options.online.join = vuro::parse_join_address(argv[++i], error);
-            if (!options.online.join) {
+            const bool taken = arg == "--join" ? vuro::set_join(options.online, argv[++i], error)
+                                               : vuro::set_relay(options.online, argv[++i], error);
+            if (!taken) {
                 std::fprintf(stderr, "vurorudeva-replay: %s\n", error.c_str());
                 return false;
             }
+        } else if (arg == "--relay-only") {
+            options.online.relay_only = true;
         } else if (arg == "--delay" && has_value) {
             if (!parse_number(argv[++i], options.online.delay_ms.emplace()) ||
                 *options.online.delay_ms == 0 || *options.online.delay_ms > 1000)

@@ -15,6 +15,7 @@ public:
           host_(host) {}
 
     net::LockstepSession& session() { return session_; }
+    bool relayed() const { return game_.link->relayed(); }
 
     void compare_with_friend(const Game& game) override {
         session_.set_digest([this, &game] {
@@ -41,7 +42,10 @@ std::unique_ptr<OnlinePlay> play_online(const OnlineOptions& options,
                                         std::vector<ScriptEvent> own_script) {
     std::optional<net::OnlineGame> game = net::connect(options, [] { return false; });
     if (!game) return nullptr;
+    // Four times a game's speed keeps within what a relay lets a game send.
+    constexpr double kTopSpeedThroughRelay = 4;
     auto play = std::make_unique<NetworkPlay>(std::move(*game), planted_fault_ms, host);
+    if (play->relayed()) play->session().set_top_speed(kTopSpeedThroughRelay);
     host.play_online(play->session(), std::move(own_script));
     return play;
 }
