@@ -34,7 +34,7 @@ std::string where(const NetAddress& place) {
 
 // Opens a room at the relay, tells its code, and waits for the friend who enters it.
 Handshake wait_in_room(NetLink& link, const OnlinePlan& plan, const OnlineOptions& choice,
-                       const std::function<bool()>& stop) {
+                       const Finding& finding) {
     say("opening a room at the relay " + where(plan.place) + "...");
     if (const std::string error = link.open_room(plan.place, kBuildId, choice.relay_only); !error.empty())
         return {error};
@@ -42,16 +42,17 @@ Handshake wait_in_room(NetLink& link, const OnlinePlan& plan, const OnlineOption
     std::fprintf(stderr, "room: %s\n", code.c_str());
     say("your friend joins with the code " + code + " (vurorudeva --join " + code + " --relay " +
         where(plan.place) + "); Ctrl+C gives up");
-    return link.wait_for_friend(stop, {}, choice.delay_ms);
+    finding.room_open(code);
+    return link.wait_for_friend(finding.stop, {}, choice.delay_ms);
 }
 
 Handshake play_as_planned(NetLink& link, const OnlinePlan& plan, const OnlineOptions& choice,
-                          const std::function<bool()>& stop) {
+                          const Finding& finding) {
     switch (plan.way) {
         case OnlinePlan::Way::host:
-            return wait_as_host(link, plan.place.port, choice, stop);
+            return wait_as_host(link, plan.place.port, choice, finding.stop);
         case OnlinePlan::Way::open_room:
-            return wait_in_room(link, plan, choice, stop);
+            return wait_in_room(link, plan, choice, finding);
         case OnlinePlan::Way::join:
             say("joining " + where(plan.place) + "...");
             return link.join(plan.place.host, plan.place.port, kBuildId);
@@ -127,8 +128,7 @@ std::string OnlineGame::who_plays() const {
            (host ? " the right player; you choose" : " Player1 and chooses") + " the opponent";
 }
 
-std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::function<bool()>& stop,
-                                  LinkOptions options) {
+std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& finding, LinkOptions options) {
     std::string error;
     const std::optional<OnlinePlan> plan = plan_online(choice, error);
     if (!plan) {
@@ -139,7 +139,7 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::functi
     game.link = std::make_unique<NetLink>(options);
     game.side = plan->way == OnlinePlan::Way::host || plan->way == OnlinePlan::Way::open_room ? Side::host
                                                                                               : Side::guest;
-    const Handshake handshake = play_as_planned(*game.link, *plan, choice, stop);
+    const Handshake handshake = play_as_planned(*game.link, *plan, choice, finding);
     if (!handshake) {
         say(handshake.error);
         return std::nullopt;

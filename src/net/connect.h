@@ -25,9 +25,16 @@ struct OnlineGame {
     std::string who_plays() const;
 };
 
-// Connects as `choice` says; `stop` is asked now and then while the host
-// waits (an interrupt). Nothing, after telling why, when there is no game.
-std::optional<OnlineGame> connect(const OnlineOptions& choice, const std::function<bool()>& stop,
+// What the player's program hears of the finding: `stop` is asked now and
+// then while the host waits (an interrupt, a closed window); `room_open`
+// is told a relay room's code once it is open.
+struct Finding {
+    std::function<bool()> stop = [] { return false; };
+    std::function<void(const std::string& code)> room_open = [](const std::string&) {};
+};
+
+// Connects as `choice` says. Nothing, after telling why, when there is no game.
+std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& finding,
                                   LinkOptions options = {});
 
 // Ends an online session once the game stopped at game millisecond `ms`

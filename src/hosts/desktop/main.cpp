@@ -131,7 +131,7 @@ volatile std::sig_atomic_t interrupted = 0;
 // wait; SDL takes interrupts over once it starts.
 std::optional<vuro::net::OnlineGame> connect_online(const vuro::CommandLine& line) {
     std::signal(SIGINT, [](int) { interrupted = 1; });
-    auto online = vuro::net::connect(line.online, [] { return interrupted != 0; });
+    auto online = vuro::net::connect(line.online, {.stop = [] { return interrupted != 0; }});
     std::signal(SIGINT, SIG_DFL);
     return online;
 }

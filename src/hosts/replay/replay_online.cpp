@@ -40,7 +40,7 @@ private:
 std::unique_ptr<OnlinePlay> play_online(const OnlineOptions& options,
                                         std::optional<std::int64_t> planted_fault_ms, ScriptedHost& host,
                                         std::vector<ScriptEvent> own_script) {
-    std::optional<net::OnlineGame> game = net::connect(options, [] { return false; });
+    std::optional<net::OnlineGame> game = net::connect(options, {});
     if (!game) return nullptr;
     // Four times a game's speed keeps within what a relay lets a game send.
     constexpr double kTopSpeedThroughRelay = 4;
