@@ -163,9 +163,11 @@ at="127.0.0.1:$(grep -o 'UDP port [0-9]*' "$work/rooms.err" | grep -o '[0-9]*$')
 start wrong --join "ABCD-EFGH-JK" --relay "$at" "$work/guest.txt"
 finish wrong 1 10
 grep -q "no such room" "$work/wrong.err" || fail "a wrong code was not told so"
+rm -f "$work/host.err"  # no code of an earlier room to be read
 start host --host --relay "$at" "$work/host.txt"
 until code=$(grep -o '^room: .*' "$work/host.err" 2>/dev/null | cut -c7-); do sleep 0.05; done
-start guest --join "$(echo "$code" | tr 'A-Z' 'a-z')" --relay "$at" "$work/guest.txt"  # typed in lower case
+# Typed in lower case; the relay keeps both addresses to itself.
+start guest --join "$(echo "$code" | tr 'A-Z' 'a-z')" --relay "$at" --relay-only "$work/guest.txt"
 until grep -q "paired" "$work/rooms.err"; do sleep 0.05; done
 start third --join "$code" --relay "$at" "$work/guest.txt"
 finish third 1 15
@@ -178,4 +180,14 @@ start late --join "$code" --relay "$at" "$work/guest.txt"
 finish late 1 10
 grep -q "no such room" "$work/late.err" || fail "a closed room's code was not refused"
 ! grep -q '127\.0\.0\.1' "$work/rooms.err" || fail "the relay's log names addresses"
+
+# Told each other's address by the relay, two games on one machine reach each other directly.
+rm -f "$work/host.err"  # no code of an earlier room to be read
+start host --host --relay "$at" "$work/host.txt"
+until code=$(grep -o '^room: .*' "$work/host.err" 2>/dev/null | cut -c7-); do sleep 0.05; done
+start guest --join "$code" --relay "$at" "$work/guest.txt"
+finish guest 0 120
+finish host 0 20
+same_session "directly after a relay's room"
+grep -q "directly" "$work/guest.err" || fail "the games did not reach each other directly"
 echo "online sessions agree, directly, through a bad network and through a relay's room; faults end them cleanly"
