@@ -18,6 +18,11 @@ namespace {
 constexpr std::size_t kHostPeers = 8;
 constexpr std::uint32_t kSliceMs = 50;  // how often the waits look up
 constexpr std::uint32_t kLeaving = 1;   // ENet's disconnect data: the peer left on purpose
+// Through a relay, how long the two games try to reach each other directly,
+// and how often the host knocks meanwhile.
+constexpr std::uint64_t kDirectTryMs = 2000;
+constexpr std::uint64_t kKnockEveryMs = 100;
+constexpr std::uint64_t kFirstKnocksMs = 250;
 // A packet longer than a message, up to this, is taken whole to be dropped
 // and counted; one ENet refused would hold up all that follows it.
 constexpr std::size_t kLongestPacketTaken = 64 * 1024;
@@ -110,6 +115,13 @@ std::uint8_t room_flags(bool hide_address) {
     return hide_address ? kHideMyAddress : 0;
 }
 
+ENetAddress enet_address_of(const PublicAddress& address) {
+    ENetAddress enet{};
+    std::memcpy(&enet.host, address.ip.data(), sizeof enet.host);  // both in network order
+    enet.port = address.port;
+    return enet;
+}
+
 }  // namespace
 
 std::string describe(const LinkEnd& end, const LinkOptions& options) {
@@ -141,12 +153,13 @@ NetLink::~NetLink() {
     if (host_) enet_host_destroy(host_);
 }
 
-std::string NetLink::create(const std::string& build_id, bool listening, std::uint16_t port) {
+std::string NetLink::create(const std::string& build_id, bool listening, std::uint16_t port,
+                            std::size_t peers) {
     if (host_) return "the link is already in use";
     if (!enet_ready()) return "the network could not be started";
     build_id_ = build_id;
     const ENetAddress address{.host = ENET_HOST_ANY, .port = port};
-    host_ = enet_host_create(listening ? &address : nullptr, listening ? kHostPeers : 1, 1, 0, 0);
+    host_ = enet_host_create(listening ? &address : nullptr, peers, 1, 0, 0);
     if (!host_)
         return listening
                    ? "cannot listen on port " + std::to_string(port) + ": is another game hosting there?"
@@ -160,7 +173,7 @@ std::string NetLink::create(const std::string& build_id, bool listening, std::ui
 }
 
 std::string NetLink::host(std::uint16_t port, const std::string& build_id) {
-    return create(build_id, true, port);
+    return create(build_id, true, port, kHostPeers);
 }
 
 std::uint16_t NetLink::port() const {
@@ -202,7 +215,7 @@ void NetLink::prepare(ENetPeer* peer) {
 // Through a relay, the message goes in a frame for the friend.
 void NetLink::send_to(ENetPeer* peer, const Message::Body& body) {
     const std::vector<std::uint8_t> bytes = encode_message({peers_[peer->incomingPeerID].next_send++, body});
-    send_packet(peer, relayed_ ? encode_relay_frame(Forward{bytes}) : bytes);
+    send_packet(peer, peer == relay_ ? encode_relay_frame(Forward{bytes}) : bytes);
 }
 
 void NetLink::send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes) {
@@ -250,7 +263,8 @@ NetLink::Heard NetLink::heard_packet(ENetEvent& event) {
     }
     std::span<const std::uint8_t> bytes = packet;
     std::optional<RelayFrame> frame;
-    if (relayed_) {
+    if (event.peer == relay_) {
+        if (friend_ != relay_) return {Heard::Kind::dropped};  // gone direct: the relay has nothing to say
         frame = decode_relay_frame(bytes);
         if (!frame) {
             ++counters_.undecodable;
@@ -296,7 +310,7 @@ void NetLink::end_with(LinkEnd end) {
 Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const TellTurnedAway& turned_away,
                                    std::optional<std::uint16_t> input_delay_ms) {
     if (!host_) return failed("not hosting");
-    if (relayed_) return wait_in_room(stop, input_delay_ms);
+    if (relay_) return wait_in_room(stop, input_delay_ms);
     const auto tell = [&](const std::string& what) {
         if (turned_away) turned_away(what);
     };
@@ -331,27 +345,44 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
 }
 
 // In a relay's room there is one caller, the friend who entered it: turned
-// away or gone, the room is closed, and a new one is needed.
+// away or gone, the room is closed, and a new one is needed. Told the
+// friend's address, the host knocks on it for a while, so that the friend's
+// attempt to reach it directly finds a way in through the host's router;
+// the friend's hello comes either way, directly or through the relay.
 Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
                                 std::optional<std::uint16_t> input_delay_ms) {
+    Knocking knocking;
     while (!stop()) {
+        knock(knocking);
         const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::left) {
+        if (heard.kind == Heard::Kind::connected && heard.peer != relay_) {
+            if (!knocking.on || !same_address(heard.peer->address, enet_address_of(knocking.at)))
+                enet_peer_reset(heard.peer);
+            continue;
+        }
+        if (heard.kind == Heard::Kind::left && heard.peer == relay_ && !reached_directly(knocking)) {
             end_with({LinkEnd::Why::left});
             return failed("your friend left the room before the game started; the room is closed");
         }
-        if (heard.kind != Heard::Kind::message) continue;  // the relay's word that the friend is in
+        if (heard.kind == Heard::Kind::relay) {
+            if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address)
+                knocking = {true, *paired->friend_address, now_ms() + kDirectTryMs, 0};
+            continue;
+        }
+        if (heard.kind != Heard::Kind::message) continue;
         const Hello* hello = std::get_if<Hello>(&heard.message);
         if (!hello) {
             ++counters_.unexpected;
             continue;
         }
+        friend_ = heard.peer;
         if (auto refused = check_hello(friend_, *hello)) return failed(*refused + "; the room is closed");
         last_heard_ms_ = now_ms();
         send_to(friend_, Welcome{options_.protocol, build_id_});
         if (const auto round_trip = measure_round_trip(stop)) {
             const std::uint16_t delay = input_delay_ms.value_or(choose_delay(*round_trip));
             start_with(friend_, delay);
+            let_relay_go();
             return {"", delay, *round_trip};
         }
         if (!stop())
@@ -361,6 +392,61 @@ Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
     }
     if (friend_) close(ByeReason::quit);
     return failed("stopped waiting for a friend");
+}
+
+// A datagram to the friend's address every kKnockEveryMs while knocking is
+// on: the host's router then lets the friend's packets from there in. The
+// friend's ENet drops it, as it fails ENet's checksum.
+void NetLink::knock(Knocking& knocking) {
+    if (!knocking.on || now_ms() >= knocking.until) return;
+    if (now_ms() < knocking.next) return;
+    static constexpr std::uint8_t kKnock[] = {'v', 'u', 'r', 'o'};
+    ENetBuffer buffer{.data = const_cast<std::uint8_t*>(kKnock), .dataLength = sizeof kKnock};
+    const ENetAddress at = enet_address_of(knocking.at);
+    enet_socket_send(host_->socket, &at, &buffer, 1);
+    knocking.next = now_ms() + kKnockEveryMs;
+}
+
+// Whether the friend reached the host directly, so that the relay is no longer needed.
+bool NetLink::reached_directly(const Knocking& knocking) const {
+    for (std::size_t i = 0; knocking.on && i < host_->peerCount; ++i) {
+        const ENetPeer& peer = host_->peers[i];
+        if (&peer != relay_ && peer.state == ENET_PEER_STATE_CONNECTED &&
+            same_address(peer.address, enet_address_of(knocking.at)))
+            return true;
+    }
+    return false;
+}
+
+// The guest, told the host's address: connects to it directly, for a while.
+// Reached, the host is the friend from now on; else the relay stays between them.
+//
+// The host's first knocks go out before the friend's first try: a try that
+// reached the host's router first would leave it a mapping in the way of
+// the host's own, and the router would then send the knocks out from
+// another port than the one the friend knocks on.
+void NetLink::try_direct(const PublicAddress& host_address) {
+    const std::uint64_t deadline = now_ms() + kDirectTryMs;
+    for (const std::uint64_t knocked = now_ms() + kFirstKnocksMs; now_ms() < knocked;) next(kSliceMs);
+    ENetAddress address = enet_address_of(host_address);
+    ENetPeer* direct = enet_host_connect(host_, &address, 1, 0);
+    if (!direct) return;
+    while (now_ms() < deadline) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::connected && heard.peer == direct) {
+            friend_ = direct;
+            return;
+        }
+        if (heard.kind == Heard::Kind::left && heard.peer == relay_) break;
+    }
+    enet_peer_reset(direct);
+}
+
+// Once the game starts directly, the relay's room is closed.
+void NetLink::let_relay_go() {
+    if (!relay_ || friend_ == relay_) return;
+    enet_peer_disconnect(relay_, kLeaving);
+    relay_ = nullptr;
 }
 
 // The next caller's hello: one that came while the host was busy with
@@ -473,15 +559,17 @@ std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, const std:
 
 // ---- Through a relay ----
 
+// The relay, the friend reached directly, and places for strangers knocking.
+constexpr std::size_t kRelayClientPeers = 4;
+
 std::string NetLink::connect_to_relay(const NetAddress& relay, const std::string& build_id) {
-    if (const std::string error = create(build_id, false, 0); !error.empty()) return error;
+    if (const std::string error = create(build_id, false, 0, kRelayClientPeers); !error.empty()) return error;
     ENetAddress address{.host = 0, .port = relay.port};
     if (enet_address_set_host(&address, relay.host.c_str()) != 0)
         return "cannot find the relay " + relay.host;
-    friend_ = enet_host_connect(host_, &address, 1, 0);
+    relay_ = friend_ = enet_host_connect(host_, &address, 1, 0);
     if (!friend_) return "the network could not be started";
     prepare(friend_);
-    relayed_ = true;
     relay_where_ = relay.host + ":" + std::to_string(relay.port);
     return "";
 }
@@ -518,7 +606,7 @@ Handshake NetLink::join_room(const NetAddress& relay, const std::string& code, c
 // ---- The guest ----
 
 Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
-    if (const std::string error = create(build_id, false, 0); !error.empty()) return failed(error);
+    if (const std::string error = create(build_id, false, 0, 1); !error.empty()) return failed(error);
     ENetAddress address{.host = 0, .port = port};
     if (enet_address_set_host(&address, host_name.c_str()) != 0) return failed("cannot find " + host_name);
     friend_ = enet_host_connect(host_, &address, 1, 0);
@@ -545,8 +633,10 @@ Handshake NetLink::await_welcome(const std::string& where, const std::optional<J
         if (heard.kind == Heard::Kind::left)
             return failed((room ? "the relay at " : "the game at ") + where + " closed the connection");
         if (heard.kind == Heard::Kind::relay) {
-            if (std::holds_alternative<Paired>(heard.relay))
+            if (const auto* paired = std::get_if<Paired>(&heard.relay)) {
+                if (paired->friend_address) try_direct(*paired->friend_address);
                 send_to(friend_, Hello{options_.protocol, build_id_});
+            }
             if (const auto* refused = std::get_if<RelayRefused>(&heard.relay))
                 return failed(relay_refusal(refused->reason));
             continue;
@@ -577,6 +667,7 @@ Handshake NetLink::await_start() {
             send_to(friend_, Pong{ping->stamp});
         } else if (const auto* start = std::get_if<Start>(&heard.message)) {
             started_ = true;
+            let_relay_go();
             return {"", start->input_delay_ms, friend_->roundTripTime};
         } else if (std::holds_alternative<Bye>(heard.message)) {
             return failed("the host left before the game started");
@@ -648,7 +739,7 @@ LinkCounters NetLink::counters() const {
 }
 
 std::string NetLink::friend_address() const {
-    if (!friend_ || relayed_) return {};
+    if (!friend_ || relayed()) return {};
     char ip[64] = {};
     if (enet_address_get_host_ip(&friend_->address, ip, sizeof ip) != 0) return {};
     return std::string(ip) + ":" + std::to_string(friend_->address.port);

@@ -122,7 +122,7 @@ public:
     Handshake join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
                         bool hide_address);
     // Whether the friend's messages go through a relay.
-    bool relayed() const { return relayed_; }
+    bool relayed() const { return friend_ && friend_ == relay_; }
 
     // Sends to the friend, reliably and at once. False when there is no
     // friend to send to, or the body is not well formed.
@@ -163,13 +163,23 @@ private:
         RelayFrame relay{};       // relay: what the relay itself said
     };
 
-    std::string create(const std::string& build_id, bool listening, std::uint16_t port);
+    std::string create(const std::string& build_id, bool listening, std::uint16_t port, std::size_t peers);
     int service(ENetEvent& event, std::uint32_t timeout_ms);
     void prepare(ENetPeer* peer);
     void send_to(ENetPeer* peer, const Message::Body& body);
     void send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes);
     std::string connect_to_relay(const NetAddress& relay, const std::string& build_id);
     Handshake wait_in_room(const std::function<bool()>& stop, std::optional<std::uint16_t> input_delay_ms);
+    // The host's knocking on the friend's address, told by the relay.
+    struct Knocking {
+        bool on = false;
+        PublicAddress at{};
+        std::uint64_t until = 0, next = 0;
+    };
+    void knock(Knocking& knocking);
+    bool reached_directly(const Knocking& knocking) const;
+    void try_direct(const PublicAddress& host_address);
+    void let_relay_go();
     void turn_away(ENetPeer* peer, RefuseReason reason);
     Heard next(std::uint32_t timeout_ms);
     Heard heard_packet(ENetEvent& event);
@@ -196,8 +206,8 @@ private:
     ENetPeer* friend_ = nullptr;
     std::vector<PeerState> peers_;  // one for each of ENet's peers
     std::deque<WaitingHello> waiting_hellos_;
-    bool started_ = false;  // the game started: only the friend is heard
-    bool relayed_ = false;  // the friend's messages go through the relay, the peer
+    bool started_ = false;       // the game started: only the friend is heard
+    ENetPeer* relay_ = nullptr;  // the relay, while its room is in use
     std::string relay_where_;
     std::string room_code_;
     std::optional<LinkEnd> end_;

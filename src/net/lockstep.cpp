@@ -157,7 +157,8 @@ SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool m
         friend_gone_->bye_reason == ByeReason::desync)
         finish(describe(*friend_gone_), true);
     if (end_) return SessionStep::end;
-    if (friend_frontier_ >= ms && within_top_speed(ms)) {
+    if (friend_frontier_ >= ms) {
+        if (!within_top_speed(ms)) return SessionStep::wait;
         waiting_since_.reset();
         return SessionStep::go;
     }
