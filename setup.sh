@@ -27,6 +27,7 @@ esac
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome libpng-dev libenet-dev
+  libwebsockets-dev
 )
 # The browser edition: em++, and the desktop's font code to draw its glyphs.
 $web && packages+=(emscripten python3)
