@@ -7,7 +7,8 @@ namespace vuro {
 std::optional<JoinAddress> parse_join_address(std::string_view text, std::string& error) {
     const std::string quoted = "'" + std::string(text) + "'";
     if (text.starts_with('[') || text.find(':') != text.rfind(':')) {
-        error = "IPv6 addresses such as " + quoted + " cannot be joined: the game plays over IPv4 (give an "
+        error = "IPv6 addresses such as " + quoted +
+                " cannot be joined: the game plays over IPv4 (give an "
                 "IPv4 address or a host name)";
         return std::nullopt;
     }
@@ -17,7 +18,8 @@ std::optional<JoinAddress> parse_join_address(std::string_view text, std::string
     if (colon != std::string_view::npos) {
         const std::string_view port_text = text.substr(colon + 1);
         unsigned port = 0;
-        const auto [end, failure] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+        const auto [end, failure] =
+            std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
         good = good && failure == std::errc{} && end == port_text.data() + port_text.size() && port >= 1 &&
                port <= 65535;
         address.port = static_cast<std::uint16_t>(port);
