@@ -115,7 +115,8 @@ for option in "$@"; do
   --fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVURO_FUZZ=ON \
       -DVURO_BENCH=OFF >/dev/null
-    cmake --build build-fuzz -j"$(nproc)" --target script_fuzzer bitmap_fuzzer web_bitmap_fuzzer wav_fuzzer packet_fuzzer
+    cmake --build build-fuzz -j"$(nproc)" --target script_fuzzer bitmap_fuzzer web_bitmap_fuzzer wav_fuzzer packet_fuzzer \
+      relay_frames_fuzzer web_path_fuzzer
     ;;
   *) echo "setup.sh: unknown option $option" >&2 && exit 2 ;;
   esac
