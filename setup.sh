@@ -27,6 +27,7 @@ esac
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome libpng-dev libenet-dev
+  libwebsockets-dev
 )
 # The browser edition: em++, and the desktop's font code to draw its glyphs.
 $web && packages+=(emscripten python3)
@@ -114,7 +115,8 @@ for option in "$@"; do
   --fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVURO_FUZZ=ON \
       -DVURO_BENCH=OFF >/dev/null
-    cmake --build build-fuzz -j"$(nproc)" --target script_fuzzer bitmap_fuzzer web_bitmap_fuzzer wav_fuzzer packet_fuzzer
+    cmake --build build-fuzz -j"$(nproc)" --target script_fuzzer bitmap_fuzzer web_bitmap_fuzzer wav_fuzzer packet_fuzzer \
+      relay_frames_fuzzer web_path_fuzzer
     ;;
   *) echo "setup.sh: unknown option $option" >&2 && exit 2 ;;
   esac

@@ -123,7 +123,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 
 deb=$work/package/vurorudeva_$("$root/games/vurorudeva" --version | head -1 | cut -d' ' -f2)_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in fonts-ipafont-gothic xfonts-shinonome libsdl2-2.0-0 libc6; do
+for package in fonts-ipafont-gothic xfonts-shinonome libsdl2-2.0-0 libenet7 libwebsockets17 libc6; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
 done
 dpkg-deb -c "$deb" >"$work/contents"

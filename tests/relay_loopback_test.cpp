@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "enet_relay_client.h"
 #include "net/relay_messages.h"
 #include "relay/enet_relay.h"
 #include "relay/room_registry.h"
@@ -28,63 +29,7 @@
 namespace vuro::relay {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using net::RelayFrame;
-
-// A game's side of the relay, as little as it takes: one ENet connection
-// from 127.0.0.1, the frames that came, whether it was disconnected.
-class RelayClient {
-public:
-    explicit RelayClient(std::uint16_t relay_port) {
-        const ENetAddress here{.host = htonl(INADDR_LOOPBACK), .port = 0};
-        host_ = enet_host_create(&here, 1, 1, 0, 0);
-        host_->checksum = enet_crc32;
-        const ENetAddress relay{.host = htonl(INADDR_LOOPBACK), .port = relay_port};
-        peer_ = enet_host_connect(host_, &relay, 1, 0);
-    }
-    ~RelayClient() { enet_host_destroy(host_); }
-    RelayClient(const RelayClient&) = delete;
-    RelayClient& operator=(const RelayClient&) = delete;
-
-    std::uint16_t port() const { return host_->address.port; }
-    void send_bytes(const Bytes& bytes) {
-        enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(host_);
-    }
-    void send(const RelayFrame& frame) { send_bytes(net::encode_relay_frame(frame)); }
-    void leave() { enet_peer_disconnect(peer_, 0); }
-
-    void service() {
-        ENetEvent event;
-        while (enet_host_service(host_, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnected = true;
-            if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
-            received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-        }
-    }
-    // The frames that came since the last look, decoded (a frame the relay
-    // should not have sent fails the test).
-    std::vector<RelayFrame> take() {
-        std::vector<RelayFrame> frames;
-        for (const Bytes& bytes : received) {
-            const auto frame = net::decode_relay_frame(bytes);
-            EXPECT_TRUE(frame) << bytes.size() << " bytes that are no frame";
-            if (frame) frames.push_back(*frame);
-        }
-        received.clear();
-        return frames;
-    }
-
-    bool connected = false;
-    bool disconnected = false;
-    std::vector<Bytes> received;
-
-private:
-    ENetHost* host_;
-    ENetPeer* peer_;
-};
 
 class RelayLoopback : public testing::Test {
 protected:
@@ -223,13 +168,15 @@ int run_relay(const std::string& arguments, std::string& said) {
 TEST(RelayProgram, WrongOptionsEndWithStatus2AndASignalStopsItWithItsCounters) {
     std::string said;
     EXPECT_EQ(run_relay("--version", said), 0);
-    for (const char* wrong : {"--bogus", "--port", "--port 65536", "--port=x", "--help --port 1", "extra"}) {
+    for (const char* wrong : {"--bogus", "--port", "--port 65536", "--port=x", "--help --port 1", "extra",
+                              "--web", "--web=", "--web /nonexistent-folder"}) {
         EXPECT_EQ(run_relay(wrong, said), 2) << wrong;
         EXPECT_NE(said.find("Try 'vurorudeva-relay --help'"), std::string::npos) << said;
     }
     // Stopped by SIGTERM a second after it started, as systemd stops it.
     EXPECT_EQ(run_relay("--port 0 & sleep 1; kill -TERM $!; wait $!", said), 0) << said;
     EXPECT_TRUE(said.starts_with("listening on UDP port ")) << said;
+    EXPECT_NE(said.find(" and TCP port "), std::string::npos) << said;
     EXPECT_NE(
         said.find("\nstopped: 0 rooms opened, 0 paired, 0 closed, 0 frames forwarded; dropped: 0 garbage"),
         std::string::npos)

@@ -372,6 +372,31 @@ TEST_F(RelayRegistry, WhatNoGameSendsIsCountedAndChangesNothing) {
     EXPECT_EQ(open(member).size(), 12u);
 }
 
+// 2001:db8:1:2::/64, then `last` in the address's last byte.
+Origin ipv6_from(std::uint8_t last, std::uint8_t in_64 = 2) {
+    std::array<std::uint8_t, 16> ip{0x20, 0x01, 0x0d, 0xb8, 0x00, 0x01, 0x00, in_64};
+    ip[15] = last;
+    return Origin::ipv6(ip, 6000);
+}
+
+TEST_F(RelayRegistry, AMemberFromIpv6TellsNoAddressAndOneSlash64OpensEightRooms) {
+    registry = std::make_unique<RoomRegistry>(setup({}, true));
+    const MemberId host = registry->connected(links, ipv6_from(1));
+    const std::string code = open(host);
+    EXPECT_NE(log.back().find(" opened from [2001:db8:1:2:0:0:0:1]:6000 ("), std::string::npos) << log.back();
+    const MemberId guest = connect(kGuestIp, 5000);
+    send(guest, net::JoinRoom{net::kRelayProtocol, 0, code});
+    EXPECT_EQ(links.take(host), (std::vector<RelayFrame>{Paired{PublicAddress{kGuestIp, 5000}}}));
+    EXPECT_EQ(links.take(guest), std::vector<RelayFrame>{Paired{std::nullopt}});
+
+    for (std::uint8_t i = 2; i <= 8; ++i)
+        EXPECT_EQ(open(registry->connected(links, ipv6_from(i))).size(), 12u);
+    const MemberId ninth = registry->connected(links, ipv6_from(9));
+    send(ninth, net::OpenRoom{});
+    EXPECT_EQ(links.take(ninth), std::vector<RelayFrame>{refused(RefusedReason::too_many_rooms)});
+    EXPECT_EQ(open(registry->connected(links, ipv6_from(9, 3))).size(), 12u) << "another /64";
+}
+
 TEST_F(RelayRegistry, AddressesAreLoggedOnlyWhenAsked) {
     paired_room();
     registry = std::make_unique<RoomRegistry>(setup({}, true));

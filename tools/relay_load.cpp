@@ -1,11 +1,13 @@
 // Many rooms at once through vurorudeva-relay on this machine, each member
 // forwarding frames as a game does (about 45 a second of about 30 bytes),
 // with what the relay costs: its CPU (from /proc/PID/stat), its memory
-// (VmRSS), and the delay it adds to a frame (round trips of one frame
-// through the relay and directly, measured on the side by a thread of their
-// own while the load runs).
+// (VmRSS, and what each member adds to it), and the delay it adds to a frame
+// (round trips of one frame through the relay and directly, measured on the
+// side by a thread of their own while the load runs). The members are ENet
+// games, or with --websocket browsers on the relay's WebSocket side (and the
+// direct round trips go over TCP).
 //
-//   relay_load --relay PROGRAM [--rooms N] [--seconds S] [--rate HZ] [--size BYTES] [--check]
+//   relay_load --relay PROGRAM [--rooms N] [--seconds S] [--rate HZ] [--size BYTES] [--websocket] [--check]
 //
 // Starts the relay on a free port of 127.0.0.1, each room's two members
 // from an address of their own in 127.0.0.0/8 (the relay counts rooms by
@@ -24,12 +26,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -45,8 +49,11 @@
 #include <unistd.h>
 
 #include "net/relay_messages.h"
+#include "websocket_client.h"
 
 namespace {
+
+using vuro::tools::WebSocketClient;
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
@@ -58,6 +65,7 @@ struct Options {
     double seconds = 30;
     double rate = 45;
     std::size_t size = 30;
+    bool websocket = false;
     bool check = false;
 };
 
@@ -109,9 +117,9 @@ public:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
     bool listening() const {
-        for (int i = 0; i < 100 && said().find("listening on UDP port") == std::string::npos; ++i)
+        for (int i = 0; i < 100 && said().find("listening on ") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return said().find("listening on UDP port") != std::string::npos;
+        return said().find("listening on ") != std::string::npos;
     }
     // Stops it as systemd would; its exit status.
     int stop() {
@@ -156,14 +164,16 @@ private:
     std::string log_;
 };
 
-// ---- A member: one game's ENet host and its connection to the relay ----
+// ---- A member: one game's ENet host and its connection to the relay, or a browser's WebSocket ----
 
 struct Member {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
+    std::unique_ptr<WebSocketClient> browser;
+    std::uint32_t ip = 0;
     int friend_index = 0;
     bool opens = false;  // opens the room; its friend joins
-    bool connected = false, paired = false, joined = false;
+    bool connected = false, paired = false, joined = false, closed = false;
     std::string code;
     std::uint32_t sent = 0, received = 0;
     int faults = 0;  // frames missing, out of order or changed, refusals, disconnections
@@ -196,14 +206,15 @@ public:
         for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
             Member& member = members_[static_cast<std::size_t>(i)];
             // Each room from an address of its own: the relay counts rooms by address.
-            const ENetAddress here{.host = ip_of(1 + i % 2, i / 2 + 1), .port = 0};
+            member.ip = ip_of(1 + i % 2, i / 2 + 1);
+            member.opens = i % 2 == 0;
+            member.friend_index = i ^ 1;
+            if (options.websocket) continue;  // its connection is made when pairing
+            const ENetAddress here{.host = member.ip, .port = 0};
             member.host = enet_host_create(&here, 1, 1, 0, 0);
             if (!member.host) continue;
             member.host->checksum = enet_crc32;
-            member.opens = i % 2 == 0;
-            member.friend_index = i ^ 1;
-            epoll_event watch{.events = EPOLLIN, .data = {.u32 = static_cast<std::uint32_t>(i)}};
-            epoll_ctl(epoll_, EPOLL_CTL_ADD, member.host->socket, &watch);
+            watch(i, member.host->socket);
         }
     }
     ~Load() {
@@ -213,7 +224,8 @@ public:
     }
 
     bool created() const {
-        return std::all_of(members_.begin(), members_.end(), [](const Member& m) { return m.host; });
+        return options_.websocket ||
+               std::all_of(members_.begin(), members_.end(), [](const Member& m) { return m.host; });
     }
 
     // Connects every member, a batch at a time, and pairs the rooms.
@@ -221,10 +233,7 @@ public:
         const auto start = Clock::now();
         std::size_t next = 0;
         while (since(start) < limit_s) {
-            for (int i = 0; i < 50 && next < members_.size(); ++i, ++next) {
-                members_[next].peer = enet_host_connect(members_[next].host, &relay_, 1, 0);
-                enet_host_flush(members_[next].host);
-            }
+            for (int i = 0; i < 50 && next < members_.size(); ++i, ++next) connect(next);
             serve_all();
             serve_ready(10);
             if (next == members_.size() && everyone([](const Member& m) { return m.paired; })) return true;
@@ -243,9 +252,8 @@ public:
         while (since(start) < seconds) {
             const double now = since(start);
             for (Member& member : members_) {
-                if (now < member.next_send_s || member.peer == nullptr) continue;
-                send_frame(member.peer, numbered_frame(++member.sent, options_.size));
-                enet_host_flush(member.host);
+                if (now < member.next_send_s || !member.paired) continue;
+                send(member, numbered_frame(++member.sent, options_.size));
                 member.next_send_s += period;
             }
             if (now >= next_sweep_s) {  // ENet's timers: acknowledgements, pings, resends
@@ -300,8 +308,30 @@ private:
         for (int i = 0; i < count; ++i) serve(ready[i].data.u32);
     }
 
+    void watch(int index, int socket) {
+        epoll_event ready{.events = EPOLLIN, .data = {.u32 = static_cast<std::uint32_t>(index)}};
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &ready);
+    }
+
+    void connect(std::size_t index) {
+        Member& member = members_[index];
+        if (options_.websocket) {
+            member.browser = std::make_unique<WebSocketClient>(relay_.port, member.ip);
+            return watch(static_cast<int>(index), member.browser->socket());
+        }
+        member.peer = enet_host_connect(member.host, &relay_, 1, 0);
+        enet_host_flush(member.host);
+    }
+
+    void send(Member& member, const Bytes& frame) {
+        if (member.browser) return member.browser->send_binary(frame);
+        send_frame(member.peer, frame);
+        enet_host_flush(member.host);
+    }
+
     void serve(std::size_t index) {
         Member& member = members_[index];
+        if (options_.websocket) return serve_browser(member);
         ENetEvent event;
         while (enet_host_service(member.host, &event, 0) > 0) {
             if (event.type == ENET_EVENT_TYPE_CONNECT) connected(member);
@@ -312,9 +342,18 @@ private:
         }
     }
 
+    void serve_browser(Member& member) {
+        if (!member.browser) return;
+        member.browser->read();
+        if (!member.connected && member.browser->open()) connected(member);
+        for (const Bytes& message : member.browser->messages) heard(member, message);
+        member.browser->messages.clear();
+        if (member.browser->closed() && !std::exchange(member.closed, true)) ++member.faults;
+    }
+
     void connected(Member& member) {
         member.connected = true;
-        if (member.opens) send_frame(member.peer, encode_relay_frame(OpenRoom{}));
+        if (member.opens) send(member, encode_relay_frame(OpenRoom{}));
         join_when_ready(member.opens ? members_[member.friend_index] : member);
     }
 
@@ -323,8 +362,7 @@ private:
         const Member& host = members_[guest.friend_index];
         if (!guest.connected || host.code.empty() || guest.joined) return;
         guest.joined = true;
-        send_frame(guest.peer, encode_relay_frame(JoinRoom{kRelayProtocol, 0, host.code}));
-        enet_host_flush(guest.host);
+        send(guest, encode_relay_frame(JoinRoom{kRelayProtocol, 0, host.code}));
     }
 
     void heard(Member& member, std::span<const std::uint8_t> bytes) {
@@ -471,6 +509,112 @@ void measure_delays(std::uint16_t relay_port, std::size_t size, const std::atomi
     for (ENetHost* host : {a, b, listener, direct}) enet_host_destroy(host);
 }
 
+// Round trips of a browser's frame, alternately through a room of the
+// relay's WebSocket side and directly over a TCP connection, 20 a second
+// until `stop`.
+class WebSocketBounce {
+public:
+    explicit WebSocketBounce(std::uint16_t relay_port)
+        : a_(relay_port, ip_of(3, 1)), b_(relay_port, ip_of(3, 2)) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 1);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        direct_ = std::make_unique<vuro::tools::TcpConnection>(ntohs(address.sin_port), ip_of(4, 2));
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, 1000) == 1) echo_ = accept(listener_, nullptr, nullptr);
+    }
+    ~WebSocketBounce() {
+        if (echo_ >= 0) close(echo_);
+        close(listener_);
+    }
+
+    // Pairs the two browsers in a room.
+    bool pair() {
+        if (echo_ < 0) return false;
+        if (!wait([&] { return a_.open() && b_.open(); })) return false;
+        a_.send_binary(encode_relay_frame(OpenRoom{}));
+        if (!wait([&] { return !a_.messages.empty(); })) return false;
+        const auto made = decode_relay_frame(a_.messages.back());
+        if (!made || !std::holds_alternative<RoomMade>(*made)) return false;
+        b_.send_binary(encode_relay_frame(JoinRoom{kRelayProtocol, 0, std::get<RoomMade>(*made).code}));
+        const bool paired = wait([&] { return a_.messages.size() == 2 && b_.messages.size() == 1; });
+        a_.messages.clear();
+        b_.messages.clear();
+        return paired;
+    }
+
+    // From `a` through the room to `b`, which sends it back; in microseconds.
+    std::optional<double> relayed(const Bytes& frame) {
+        const auto sent = Clock::now();
+        a_.send_binary(frame);
+        if (!wait([&] { return !b_.messages.empty(); })) return std::nullopt;
+        b_.send_binary(b_.messages.front());
+        b_.messages.clear();
+        if (!wait([&] { return !a_.messages.empty(); })) return std::nullopt;
+        a_.messages.clear();
+        return since(sent) * 1e6;
+    }
+
+    // The same bytes over the direct connection and back.
+    std::optional<double> direct(const Bytes& frame) {
+        const auto sent = Clock::now();
+        direct_->send(frame);
+        Bytes echoed(frame.size());
+        std::size_t got = 0;
+        while (got < echoed.size() && since(sent) < 1) {
+            pollfd ready{echo_, POLLIN, 0};
+            poll(&ready, 1, 5);
+            const ssize_t size = recv(echo_, echoed.data() + got, echoed.size() - got, MSG_DONTWAIT);
+            if (size > 0) got += static_cast<std::size_t>(size);
+        }
+        if (got < echoed.size() || ::send(echo_, echoed.data(), echoed.size(), MSG_NOSIGNAL) < 0)
+            return std::nullopt;
+        while (direct_->received.size() < frame.size() && since(sent) < 1) {
+            pollfd ready{direct_->socket(), POLLIN, 0};
+            poll(&ready, 1, 5);
+            direct_->read();
+        }
+        if (direct_->received.size() < frame.size()) return std::nullopt;
+        direct_->received.clear();
+        return since(sent) * 1e6;
+    }
+
+private:
+    template <class Done>
+    bool wait(Done done) {
+        const auto start = Clock::now();
+        while (!done() && since(start) < 5) {
+            pollfd ready[] = {{a_.socket(), POLLIN, 0}, {b_.socket(), POLLIN, 0}};
+            poll(ready, 2, 5);
+            a_.read();
+            b_.read();
+        }
+        return done();
+    }
+
+    WebSocketClient a_, b_;
+    int listener_ = -1, echo_ = -1;
+    std::unique_ptr<vuro::tools::TcpConnection> direct_;
+};
+
+void measure_websocket_delays(std::uint16_t relay_port, std::size_t size, const std::atomic<bool>& stop,
+                              Delays& delays) {
+    WebSocketBounce bounce(relay_port);
+    const bool paired = bounce.pair();
+    const Bytes frame = numbered_frame(1, size);
+    while (paired && !stop) {
+        ++delays.relayed_tries;
+        if (const auto us = bounce.relayed(frame)) delays.relayed_us.push_back(*us);
+        if (const auto us = bounce.direct(frame)) delays.direct_us.push_back(*us);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // ---- The run ----
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -479,6 +623,8 @@ bool parse_options(int argc, char** argv, Options& options) {
         const bool has_value = i + 1 < argc;
         if (option == "--check") {
             options.check = true;
+        } else if (option == "--websocket") {
+            options.websocket = true;
         } else if (option == "--relay" && has_value) {
             options.relay = argv[++i];
         } else if (option == "--rooms" && has_value) {
@@ -541,18 +687,20 @@ int run(const Options& options) {
     }
     std::vector<std::string> faults;
     const auto fault = [&](const std::string& what) { faults.push_back(what); };
+    const long rss_idle_kb = relay.memory_kb("VmRSS");
 
     Load load(options, port);
     if (!load.created()) fault("not every member's ENet host could be made (file descriptors?)");
     const auto pairing = Clock::now();
     if (!load.pair(30)) fault("not every room paired within 30 s");
-    std::printf("rooms: %d (%d members), paired in %.1f s\n", options.rooms, 2 * options.rooms,
-                since(pairing));
+    std::printf("rooms: %d (%d members, %s), paired in %.1f s\n", options.rooms, 2 * options.rooms,
+                options.websocket ? "browsers over WebSocket" : "games over ENet", since(pairing));
     const long rss_paired_kb = relay.memory_kb("VmRSS");
 
     std::atomic<bool> stop_measuring{false};
     Delays delays;
-    std::thread measuring(measure_delays, port, options.size, std::cref(stop_measuring), std::ref(delays));
+    std::thread measuring(options.websocket ? measure_websocket_delays : measure_delays, port, options.size,
+                          std::cref(stop_measuring), std::ref(delays));
     const double relay_cpu_before = relay.cpu_seconds(), own_cpu_before = own_cpu_seconds();
     const double relay_waiting_before = relay.waiting_seconds();
     const auto loading = Clock::now();
@@ -576,8 +724,12 @@ int run(const Options& options) {
         "(this tool: %.1f %% of one core)\n",
         100 * relay_cpu / loaded_s, loaded_s, 1e6 * relay_cpu / static_cast<double>(sent),
         100 * relay_waiting / loaded_s, 100 * own_cpu / loaded_s);
-    std::printf("relay memory: VmRSS %.1f MB once paired, %.1f MB after the load, peak %.1f MB\n",
-                megabytes(rss_paired_kb), megabytes(rss_loaded_kb), megabytes(peak_kb));
+    std::printf(
+        "relay memory: VmRSS %.1f MB listening, %.1f MB once paired (%.1f kB a member), %.1f MB after the "
+        "load, peak %.1f MB\n",
+        megabytes(rss_idle_kb), megabytes(rss_paired_kb),
+        static_cast<double>(rss_paired_kb - rss_idle_kb) / (2.0 * options.rooms), megabytes(rss_loaded_kb),
+        megabytes(peak_kb));
     const double relayed = percentile(delays.relayed_us, 0.5), direct = percentile(delays.direct_us, 0.5);
     std::printf(
         "round trip of a frame, median (99th percentile), %zu and %zu trips: through the relay %.0f us "
@@ -613,7 +765,7 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: relay_load --relay PROGRAM [--rooms N (1..2000)] [--seconds S] [--rate HZ] "
-                     "[--size BYTES (4..1024)] [--check]\n");
+                     "[--size BYTES (4..1024)] [--websocket] [--check]\n");
         return 2;
     }
     return run(options);

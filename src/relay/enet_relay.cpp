@@ -71,6 +71,10 @@ std::uint16_t EnetRelay::port() const {
     return host_ ? host_->address.port : 0;
 }
 
+int EnetRelay::socket() const {
+    return host_ ? host_->socket : -1;
+}
+
 // Every datagram passes here before ENet reads it.
 int EnetRelay::intercept(ENetHost* host, ENetEvent*) {
     EnetRelay* relay = servicing_relay;
@@ -155,10 +159,17 @@ void EnetRelay::send(MemberId member, std::span<const std::uint8_t> frame) {
     if (found == peers_.end()) return;
     ENetPacket* packet = enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE);
     if (packet && enet_peer_send(found->second, 0, packet) != 0) enet_packet_destroy(packet);
+    flush_unless_servicing();
 }
 
 void EnetRelay::let_go(MemberId member) {
     if (ENetPeer* peer = release(member)) enet_peer_disconnect_later(peer, 0);
+    flush_unless_servicing();
+}
+
+// While servicing, what is sent goes out together at its end.
+void EnetRelay::flush_unless_servicing() {
+    if (servicing_relay != this) enet_host_flush(host_);
 }
 
 // The member's peer, no longer the member's: nothing it sends from now on

@@ -35,6 +35,8 @@ public:
     // sentence, or "" when listening.
     std::string listen(std::uint16_t port, std::uint32_t ip = 0);
     std::uint16_t port() const;
+    // The UDP socket, for a loop that waits on it beside others; -1 before listening.
+    int socket() const;
 
     // Waits up to `timeout_ms` for the games, handles what came (a bounded
     // number of events, so that a flood cannot hold the rooms' expiry off),
@@ -44,6 +46,8 @@ public:
     // Closes every room and disconnects every game at once.
     void stop();
 
+    // Both go out at once when another transport's member asked for them,
+    // and at the end of service() otherwise.
     void send(MemberId member, std::span<const std::uint8_t> frame) override;
     void let_go(MemberId member) override;
 
@@ -52,6 +56,7 @@ private:
     void handle(const ENetEvent& event);
     void let_stuck_members_go();
     ENetPeer* release(MemberId member);
+    void flush_unless_servicing();
 
     RoomRegistry& registry_;
     ENetHost* host_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,9 @@ using net::RefusedReason;
 constexpr std::uint64_t kExpiryEveryMs = 1000;
 constexpr std::uint64_t kFailedJoinsWindowMs = 60'000;
 
-std::uint32_t address_key(const PublicAddress& address) {
-    return std::uint32_t{address.ip[0]} << 24 | std::uint32_t{address.ip[1]} << 16 |
-           std::uint32_t{address.ip[2]} << 8 | address.ip[3];
-}
+// IPv4 addresses count under keys no IPv6 prefix in use has (::ffff:0:0/96
+// is where IPv4 lies in IPv6's space).
+constexpr std::uint64_t kIpv4Keys = std::uint64_t{0xFFFF} << 32;
 
 std::string describe_address(const PublicAddress& address) {
     std::string text;
@@ -41,6 +41,27 @@ bool hides(std::uint8_t flags) {
 
 }  // namespace
 
+Origin::Origin(const PublicAddress& ipv4)
+    : address(ipv4),
+      key(kIpv4Keys | std::uint64_t{ipv4.ip[0]} << 24 | std::uint64_t{ipv4.ip[1]} << 16 |
+          std::uint64_t{ipv4.ip[2]} << 8 | ipv4.ip[3]),
+      shown(describe_address(ipv4)) {}
+
+Origin Origin::ipv6(std::span<const std::uint8_t, 16> ip, std::uint16_t port) {
+    Origin origin;
+    origin.key = 0;
+    for (std::size_t i = 0; i < 8; ++i) origin.key = origin.key << 8 | ip[i];
+    origin.shown = "[";
+    for (std::size_t i = 0; i < 16; i += 2) {
+        char group[8];
+        std::snprintf(group, sizeof group, "%x:", unsigned{ip[i]} << 8 | ip[i + 1]);
+        origin.shown += group;
+    }
+    origin.shown.back() = ']';
+    origin.shown += ':' + std::to_string(port);
+    return origin;
+}
+
 std::string describe(const RelayCounters& c) {
     const auto n = [&](Dropped kind) { return std::to_string(c[kind]); };
     return std::to_string(c.rooms_opened) + " rooms opened, " + std::to_string(c.rooms_paired) + " paired, " +
@@ -59,11 +80,11 @@ std::uint64_t steady_clock_ms() {
 
 RoomRegistry::RoomRegistry(Setup setup) : setup_(std::move(setup)) {}
 
-MemberId RoomRegistry::connected(MemberLinks& links, const PublicAddress& address) {
+MemberId RoomRegistry::connected(MemberLinks& links, const Origin& origin) {
     const MemberId id = ++last_id_;
     const RelayLimits& limits = setup_.limits;
     const std::uint64_t now = setup_.clock();
-    members_.emplace(id, Member{&links, address, now, {}, limits.frame_burst, limits.byte_burst, now});
+    members_.emplace(id, Member{&links, origin, now, {}, limits.frame_burst, limits.byte_burst, now});
     return id;
 }
 
@@ -117,13 +138,13 @@ bool RoomRegistry::misplaced(MemberId id, const Member& member, std::uint16_t pr
 
 void RoomRegistry::open_room(MemberId id, Member& member, const net::OpenRoom& open) {
     if (misplaced(id, member, open.protocol)) return;
-    const auto record = addresses_.find(address_key(member.address));
+    const std::uint64_t address = member.origin.key;
+    const auto record = addresses_.find(address);
     const std::size_t rooms_here = record == addresses_.end() ? 0 : record->second.rooms;
     if (rooms_.size() >= setup_.limits.rooms_in_all || rooms_here >= setup_.limits.rooms_per_address)
         return tell(id, net::RelayRefused{RefusedReason::too_many_rooms});
     const std::string code = unused_code();
     const std::uint64_t now = setup_.clock();
-    const std::uint32_t address = address_key(member.address);
     rooms_.emplace(code, Room{id, 0, address, hides(open.flags), now, now});
     member.room = code;
     ++addresses_[address].rooms;
@@ -135,7 +156,7 @@ void RoomRegistry::open_room(MemberId id, Member& member, const net::OpenRoom& o
 
 void RoomRegistry::join_room(MemberId id, Member& member, const net::JoinRoom& join) {
     if (misplaced(id, member, join.protocol)) return;
-    const std::uint32_t address = address_key(member.address);
+    const std::uint64_t address = member.origin.key;
     // Too many wrong codes from one address: the code is not even looked up,
     // so that guessing a friend's room takes more than a lifetime.
     if (slowed_down(address)) return tell(id, net::RelayRefused{RefusedReason::slow_down});
@@ -157,8 +178,8 @@ void RoomRegistry::pair(Room& room, const std::string& code, MemberId guest_id, 
     guest.room = code;
     ++counters_.rooms_paired;
     const bool hidden = room.host_hides || guest_hides;
-    tell(room.host, net::Paired{hidden ? std::nullopt : std::optional(guest.address)});
-    tell(guest_id, net::Paired{hidden ? std::nullopt : std::optional(host.address)});
+    tell(room.host, net::Paired{hidden ? std::nullopt : guest.origin.address});
+    tell(guest_id, net::Paired{hidden ? std::nullopt : host.origin.address});
     setup_.log("room " + shown_code(code) + " paired" + from(guest) + " after " +
                describe_duration(room.active_ms - room.opened_ms));
 }
@@ -173,7 +194,7 @@ void RoomRegistry::forward(MemberId id, const Member& member, std::span<const st
     ++counters_.frames_forwarded;
 }
 
-bool RoomRegistry::slowed_down(std::uint32_t address) const {
+bool RoomRegistry::slowed_down(std::uint64_t address) const {
     const auto record = addresses_.find(address);
     // With every place taken, an address not watched yet cannot be counted.
     if (record == addresses_.end()) return addresses_.size() >= setup_.limits.addresses_watched;
@@ -182,7 +203,7 @@ bool RoomRegistry::slowed_down(std::uint32_t address) const {
            setup_.clock() - watched.failures_since_ms < kFailedJoinsWindowMs;
 }
 
-void RoomRegistry::note_failed_join(std::uint32_t address) {
+void RoomRegistry::note_failed_join(std::uint64_t address) {
     AddressRecord& record = addresses_[address];
     const std::uint64_t now = setup_.clock();
     if (record.failed_joins == 0 || now - record.failures_since_ms >= kFailedJoinsWindowMs) {
@@ -274,7 +295,7 @@ void RoomRegistry::let_go(MemberId id) {
 }
 
 std::string RoomRegistry::from(const Member& member) const {
-    return setup_.log_addresses ? " from " + describe_address(member.address) : "";
+    return setup_.log_addresses ? " from " + member.origin.shown : "";
 }
 
 }  // namespace vuro::relay

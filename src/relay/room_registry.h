@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,22 @@ namespace vuro::relay {
 
 using MemberId = std::uint64_t;  // from 1; never used twice by one registry
 using net::PublicAddress;
+
+// Where a member connects from, as its transport sees it. The frames carry
+// only IPv4 addresses, so a member from IPv6 has none to tell its friend;
+// what it opens and guesses is counted under its address's first 64 bits,
+// all that one home is sure to have of its own.
+struct Origin {
+    Origin(const PublicAddress& ipv4);  // not explicit: an IPv4 address is an origin as it stands
+    static Origin ipv6(std::span<const std::uint8_t, 16> ip, std::uint16_t port);
+
+    std::optional<PublicAddress> address;  // what the friend may be told
+    std::uint64_t key;                     // what the bounds per address count under
+    std::string shown;                     // for the log: "203.0.113.5:40112", "[2001:db8:0:0:0:0:0:1]:40112"
+
+private:
+    Origin() = default;
+};
 
 // What the registry asks of the transport that carries a member's frames.
 class MemberLinks {
@@ -95,9 +112,9 @@ public:
 
     explicit RoomRegistry(Setup setup);
 
-    // A member has come through `links` from `address`; it has
+    // A member has come through `links` from `origin`; it has
     // limits.lobby_ms to open or join a room.
-    MemberId connected(MemberLinks& links, const PublicAddress& address);
+    MemberId connected(MemberLinks& links, const Origin& origin);
     // A frame the member sent, as it came.
     void received(MemberId member, std::span<const std::uint8_t> frame);
     // The member has gone (it disconnected or went silent): its friend is told.
@@ -117,7 +134,7 @@ public:
 private:
     struct Member {
         MemberLinks* links;
-        PublicAddress address;
+        Origin origin;
         std::uint64_t connected_ms;
         std::string room;  // its code, empty until it opens or joins one
         // What it may still send: each refills at its rate a second, up to its burst.
@@ -126,8 +143,8 @@ private:
     };
     struct Room {
         MemberId host;
-        MemberId guest = 0;  // 0 until the friend comes
-        std::uint32_t host_address;
+        MemberId guest = 0;          // 0 until the friend comes
+        std::uint64_t host_address;  // its Origin::key
         bool host_hides;
         std::uint64_t opened_ms;
         std::uint64_t active_ms;  // last frame forwarded (or the pairing)
@@ -143,8 +160,8 @@ private:
     void join_room(MemberId id, Member& member, const net::JoinRoom& join);
     void forward(MemberId id, const Member& member, std::span<const std::uint8_t> frame);
     bool misplaced(MemberId id, const Member& member, std::uint16_t protocol);
-    bool slowed_down(std::uint32_t address) const;
-    void note_failed_join(std::uint32_t address);
+    bool slowed_down(std::uint64_t address) const;
+    void note_failed_join(std::uint64_t address);
     std::string unused_code() const;
     void pair(Room& room, const std::string& code, MemberId guest_id, Member& guest, bool guest_hides);
 
@@ -158,7 +175,7 @@ private:
     MemberId last_id_ = 0;
     std::unordered_map<MemberId, Member> members_;
     std::unordered_map<std::string, Room> rooms_;
-    std::unordered_map<std::uint32_t, AddressRecord> addresses_;
+    std::unordered_map<std::uint64_t, AddressRecord> addresses_;
     std::uint64_t next_expiry_ms_ = 0;
     RelayCounters counters_;
 };
