@@ -1,11 +1,17 @@
 // The game's command line and where it finds its data: the options that
-// answer and exit, the options for one run, a wrong one refused, and the
-// program's folder.
+// answer and exit, the options for one run, a wrong one refused, the relay
+// of a room taken from the settings, and the program's folder.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "assets/program_folder.h"
 #include "test_support.h"
@@ -136,6 +142,85 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
     // None of it was saved.
     std::ifstream saved(config.file("vurorudeva/settings.ini"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "[keys]\np1_throw = S\n");
+}
+
+// vurorudeva-relay on loopback, on the port it chose, for as long as the
+// object lives.
+class LoopbackRelay {
+public:
+    LoopbackRelay() {
+        const std::string said = folder_.file("said");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int errors = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errors, STDERR_FILENO);
+            ::execl(VURO_RELAY, VURO_RELAY, "--port", "0", nullptr);
+            ::_exit(127);
+        }
+        const std::regex listening("listening on UDP port ([0-9]+)");
+        for (int tries = 0; tries < 200 && port_.empty(); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::ifstream in(said);
+            const std::string text(std::istreambuf_iterator<char>(in), {});
+            if (std::smatch match; std::regex_search(text, match, listening)) port_ = match[1];
+        }
+    }
+    ~LoopbackRelay() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    LoopbackRelay(const LoopbackRelay&) = delete;
+    LoopbackRelay& operator=(const LoopbackRelay&) = delete;
+
+    // Empty when the relay did not say it listens.
+    std::string address() const { return port_.empty() ? "" : "127.0.0.1:" + port_; }
+
+private:
+    test::TempFolder folder_;
+    pid_t pid_ = -1;
+    std::string port_;
+};
+
+void write_settings(const test::TempFolder& config, const std::string& text) {
+    std::filesystem::create_directories(config.file("vurorudeva"));
+    std::ofstream(config.file("vurorudeva/settings.ini")) << text;
+}
+
+// A room's code is entered at the relay the command line names, else at the
+// settings' one; with neither, the code is refused before anything starts.
+// A wrong code shows which relay was asked: it answers "no such room".
+TEST(CommandLineTest, ARoomIsEnteredAtTheCommandLinesRelayElseTheSettings) {
+    const LoopbackRelay relay;
+    ASSERT_NE(relay.address(), "") << "the relay did not start";
+    const test::TempFolder relay_set, none_listening, bad_relay;
+    write_settings(relay_set, "[online]\nrelay = " + relay.address() + "\n");
+    write_settings(none_listening, "[online]\nrelay = 127.0.0.1:1\n");
+    write_settings(bad_relay, "[online]\nrelay = ::1\n");
+    const std::string asked = "joining the room ABCD-EFGH-JK at the relay " + relay.address() + "...";
+    const std::string no_relay =
+        "vurorudeva: 'ABCD-EFGH-JK' is a room's code: say where its relay is, with --relay HOST[:PORT] or "
+        "the settings' [online] relay\n";
+    struct Case {
+        const test::TempFolder& config;
+        std::string arguments;
+        int status;
+        std::vector<std::string> errors;  // each in what standard error holds
+    };
+    for (const Case& c : {
+             Case{relay_set, "--join ABCD-EFGH-JK", 1, {asked, "no such room"}},
+             Case{none_listening,
+                  "--join ABCD-EFGH-JK --relay " + relay.address(),
+                  1,
+                  {asked, "no such room"}},
+             Case{bad_relay, "--join ABCD-EFGH-JK", 2, {"settings.ini:2: IPv6 addresses", no_relay}},
+             Case{bad_relay, "--print-keys --join ABCD-EFGH-JK", 2, {no_relay}},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        const Answer answer = run_game(c.arguments, c.config);
+        EXPECT_EQ(answer.status, c.status);
+        for (const std::string& error : c.errors)
+            EXPECT_NE(answer.errors.find(error), std::string::npos) << answer.errors;
+    }
 }
 
 TEST(ProgramFolderTest, TheFolderOfTheProgramAsItWasStarted) {

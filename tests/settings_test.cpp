@@ -118,6 +118,51 @@ TEST(SettingsTest, KeysBoundTwiceGiveWayLineByLine) {
     EXPECT_EQ(keys[action("p1_step_left")], std::vector{SDL_SCANCODE_B});
 }
 
+// The relay and whether it hides this machine's address: each bad value
+// told with its line while the rest of the section applies.
+TEST(SettingsTest, TheOnlineSectionReadsTheRelayOrTellsWhatIsWrong) {
+    struct Case {
+        const char* lines;  // after "[online]" on line 1
+        std::optional<NetAddress> relay;
+        bool relay_only;
+        int problem_line;  // 0 for none
+        const char* told;
+    };
+    const NetAddress example{"relay.example.org", kDefaultRelayPort};
+    const Case cases[] = {
+        {"relay = relay.example.org", example, false, 0, ""},
+        {"Relay = 192.168.1.5:4000\nRELAY_ONLY = Yes", NetAddress{"192.168.1.5", 4000}, true, 0, ""},
+        {"relay =\nrelay_only = no", std::nullopt, false, 0, ""},
+        {"relay = relay.example.org:0\nrelay_only = yes", std::nullopt, true, 2,
+         "bad address 'relay.example.org:0' for relay (HOST or HOST:PORT, the port 1 to 65535); keeping the "
+         "default"},
+        {"relay = relay.example.org:x", std::nullopt, false, 2, "bad address 'relay.example.org:x'"},
+        {"relay = :29171", std::nullopt, false, 2, "bad address ':29171'"},
+        {"relay = ::1", std::nullopt, false, 2, "IPv6 addresses such as '::1' cannot be joined"},
+        {"relay = relay.example.org\nrelay_only = maybe", example, false, 3,
+         "bad relay_only 'maybe' (yes or no); keeping the default"},
+        {"relay_only = yes\nrelay_only = no", std::nullopt, true, 3,
+         "relay_only is set again (first on line 2); this line is ignored"},
+        {"relay = relay.example.org\ndelay = 20", example, false, 3,
+         "unknown setting 'delay' in [online]; ignored"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("[online]\n") + c.lines + "\n[display]\nscale = 3\n";
+        SCOPED_TRACE(text);
+        const ReadSettings read = parse_settings(text);
+        EXPECT_EQ(read.settings.relay, c.relay);
+        EXPECT_EQ(read.settings.relay_only, c.relay_only);
+        EXPECT_EQ(name_of_scale(read.settings.scale), "3");
+        if (c.problem_line == 0) {
+            EXPECT_TRUE(read.problems.empty()) << read.problems[0].message;
+            continue;
+        }
+        ASSERT_EQ(read.problems.size(), 1u);
+        EXPECT_EQ(read.problems[0].line, c.problem_line);
+        EXPECT_NE(read.problems[0].message.find(c.told), std::string::npos) << read.problems[0].message;
+    }
+}
+
 // What players may write and mean the same: any case, spaces or hyphens in
 // key names, spaces around, CRLF line ends and a byte-order mark from a
 // Windows editor, comments of either kind.
@@ -171,7 +216,11 @@ TEST(SettingsTest, TheWrittenFileReadsBackTheSameAndExplainsEverySetting) {
     changed.keys[action("p1_make")] = {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_NONUSBACKSLASH};
     changed.keys[action("start_pause")] = {SDL_SCANCODE_RETURN};
     changed.keys[action("p2_throw")] = {SDL_SCANCODE_SPACE};
-    for (const Settings& settings : {Settings{}, changed}) {
+    changed.relay = NetAddress{"relay.example.org", 4000};
+    changed.relay_only = true;
+    Settings relay_on_its_port;
+    relay_on_its_port.relay = NetAddress{"10.1.2.3", kDefaultRelayPort};
+    for (const Settings& settings : {Settings{}, changed, relay_on_its_port}) {
         const std::string text = settings_text(settings);
         SCOPED_TRACE(text);
         const ReadSettings read = parse_settings(text);
@@ -184,6 +233,13 @@ TEST(SettingsTest, TheWrittenFileReadsBackTheSameAndExplainsEverySetting) {
     EXPECT_NE(settings_text(Settings{}).find("\nmode = window\n"), std::string::npos);
     EXPECT_NE(settings_text(Settings{}).find("\nscale = integer\n"), std::string::npos);
     EXPECT_NE(settings_text(Settings{}).find("\np2_make = RO, RIGHT_SHIFT\n"), std::string::npos);
+    EXPECT_NE(settings_text(Settings{}).find("\n[online]\n"), std::string::npos);
+    EXPECT_NE(settings_text(Settings{}).find("\n# relay = relay.example.org\n"), std::string::npos)
+        << "an unset relay is an example in a comment";
+    EXPECT_NE(settings_text(Settings{}).find("\nrelay_only = no\n"), std::string::npos);
+    EXPECT_NE(settings_text(changed).find("\nrelay = relay.example.org:4000\n"), std::string::npos);
+    EXPECT_NE(settings_text(changed).find("\nrelay_only = yes\n"), std::string::npos);
+    EXPECT_NE(settings_text(relay_on_its_port).find("\nrelay = 10.1.2.3\n"), std::string::npos);
 }
 
 TEST(SettingsTest, EveryScaleReadsBackTheSame) {

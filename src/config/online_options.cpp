@@ -33,6 +33,10 @@ std::optional<NetAddress> parse_net_address(std::string_view text, std::uint16_t
     return address;
 }
 
+std::string address_text(const NetAddress& address, std::uint16_t default_port) {
+    return address.port == default_port ? address.host : address.host + ":" + std::to_string(address.port);
+}
+
 std::optional<std::string> typed_code(std::string_view typed) {
     std::string code;
     for (const char c : typed) {

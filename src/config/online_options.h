@@ -59,6 +59,10 @@ struct OnlinePlan {
 std::optional<NetAddress> parse_net_address(std::string_view text, std::uint16_t default_port,
                                             std::string_view option, std::string& error);
 
+// An address as a player would type it: HOST alone when the port is
+// `default_port`, else HOST:PORT; parse_net_address reads it back.
+std::string address_text(const NetAddress& address, std::uint16_t default_port);
+
 // --join's value, a room's code or an address (checked now), and --relay's:
 // false, and why in `error`, when it is none.
 bool set_join(OnlineOptions& options, std::string_view text, std::string& error);

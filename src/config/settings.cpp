@@ -39,6 +39,13 @@ std::optional<bool> full_screen_named(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<bool> yes_or_no(std::string_view text) {
+    const std::string lower = lower_case(text);
+    if (lower == "yes") return true;
+    if (lower == "no") return false;
+    return std::nullopt;
+}
+
 // The keys of one `action = KEY, KEY...` line, or what is wrong with them.
 struct KeyList {
     std::vector<SDL_Scancode> keys;
@@ -78,7 +85,7 @@ public:
     }
 
 private:
-    enum class Section { none, display, keys, unknown };
+    enum class Section { none, display, online, keys, unknown };
 
     void take_line(int number, std::string_view line) {
         if (line.empty() || line.front() == '#' || line.front() == ';') return;
@@ -104,15 +111,17 @@ private:
 
     void take_section(int number, std::string_view heading) {
         section_name_ = lower_case(heading);
-        section_ = section_name_ == "display" ? Section::display
-                   : section_name_ == "keys"  ? Section::keys
-                                              : Section::unknown;
+        section_ = section_name_ == "display"  ? Section::display
+                   : section_name_ == "online" ? Section::online
+                   : section_name_ == "keys"   ? Section::keys
+                                               : Section::unknown;
         if (section_ == Section::unknown)
             problem(number, "unknown section [" + printable_piece(heading) + "]; its settings are ignored");
     }
 
     bool known(const std::string& name) const {
         if (section_ == Section::display) return name == "mode" || name == "scale";
+        if (section_ == Section::online) return name == "relay" || name == "relay_only";
         return key_action_named(name).has_value();
     }
 
@@ -130,6 +139,14 @@ private:
             else
                 problem(number, "bad scale " + quoted_piece(value) +
                                     " (integer, fit or a whole number 1 to 8); keeping the default");
+        } else if (name == "relay" && section_ == Section::online) {
+            take_relay(number, value);
+        } else if (name == "relay_only" && section_ == Section::online) {
+            if (const std::optional<bool> only = yes_or_no(value))
+                settings.relay_only = *only;
+            else
+                problem(number,
+                        "bad relay_only " + quoted_piece(value) + " (yes or no); keeping the default");
         } else {
             const std::size_t action = *key_action_named(name);
             KeyList list = key_list(value, name);
@@ -137,6 +154,16 @@ private:
             settings.keys[action] = std::move(list.keys);
             key_lines_[action] = number;
         }
+    }
+
+    // An empty value is no relay, as in the written file's example line.
+    void take_relay(int number, std::string_view value) {
+        if (value.empty()) return;
+        std::string error;
+        if (std::optional<NetAddress> relay = parse_net_address(value, kDefaultRelayPort, "relay", error))
+            read_.settings.relay = std::move(relay);
+        else
+            problem(number, error + "; keeping the default");
     }
 
     // A key may serve one action only. Where two actions share one, the
@@ -203,6 +230,21 @@ constexpr const char* kScaleHeading =
     "# display holds, every game pixel a sharp square), fit (as large as the\n"
     "# window or the display allows), or a whole number 1 to 8.\n";
 
+constexpr const char* kOnlineHeading =
+    "[online]\n"
+    "# The relay (vurorudeva-relay) where friends whose games cannot reach\n"
+    "# each other meet in a room, as HOST or HOST:PORT (port 29171 unless\n"
+    "# given): with it, vurorudeva --host opens a room and shows its code, and\n"
+    "# vurorudeva --join CODE enters a friend's room. --relay on the command\n"
+    "# line goes before it.\n";
+
+constexpr const char* kRelayExample = "# relay = relay.example.org\n";
+
+constexpr const char* kRelayOnlyHeading =
+    "\n"
+    "# yes: the relay never tells your friend this machine's internet\n"
+    "# address, nor you your friend's; no: each may be told the other's.\n";
+
 constexpr const char* kKeysHeading =
     "[keys]\n"
     "# The keys of each action, by their place on the keyboard, named after\n"
@@ -231,6 +273,13 @@ constexpr ActionGroup kActionGroups[] = {
      "# goodbye on the title, abandons a paused match).\n"},
 };
 
+std::string online_text(const Settings& settings) {
+    const std::string relay =
+        settings.relay ? "relay = " + address_text(*settings.relay, kDefaultRelayPort) + "\n" : kRelayExample;
+    return kOnlineHeading + relay + kRelayOnlyHeading +
+           "relay_only = " + (settings.relay_only ? "yes" : "no") + "\n";
+}
+
 std::string key_list_text(const std::vector<SDL_Scancode>& keys) {
     std::string text;
     for (const SDL_Scancode key : keys) {
@@ -248,7 +297,8 @@ ReadSettings parse_settings(std::string_view text) {
 
 std::string settings_text(const Settings& settings) {
     return std::string(kFileHeading) + "mode = " + (settings.full_screen ? "full screen" : "window") + "\n" +
-           kScaleHeading + "scale = " + name_of_scale(settings.scale) + "\n\n" + keys_text(settings.keys);
+           kScaleHeading + "scale = " + name_of_scale(settings.scale) + "\n\n" + online_text(settings) +
+           "\n" + keys_text(settings.keys);
 }
 
 std::string keys_text(const KeyBindings& keys) {

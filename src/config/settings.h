@@ -1,11 +1,12 @@
-// The player's settings as text: how the window shows the game and which
-// keys do what, read from the settings file's lines and written back as a
-// whole, commented file. Nothing here touches a file (settings_file.h does).
+// The player's settings as text: how the window shows the game, which relay
+// online play goes through and which keys do what, read from the settings
+// file's lines and written back as a whole, commented file. Nothing here
+// touches a file (settings_file.h does).
 //
-// The text is in sections, `[display]` and `[keys]`, of `name = value`
-// lines; lines starting with # or ; are comments. A line the game cannot
-// use is a problem, told with its line number, and its setting keeps the
-// default while the rest apply.
+// The text is in sections, `[display]`, `[online]` and `[keys]`, of
+// `name = value` lines; lines starting with # or ; are comments. A line
+// the game cannot use is a problem, told with its line number, and its
+// setting keeps the default while the rest apply.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "config/key_bindings.h"
+#include "config/online_options.h"
 #include "config/scale.h"
 
 namespace vuro {
@@ -21,6 +23,8 @@ namespace vuro {
 struct Settings {
     bool full_screen = false;  // at the start
     ScaleChoice scale;
+    std::optional<NetAddress> relay;  // where rooms are opened and entered, unless --relay says
+    bool relay_only = false;          // the friend is never told this machine's address
     KeyBindings keys = default_key_bindings();
 };
 

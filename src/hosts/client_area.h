@@ -12,6 +12,9 @@ constexpr int kClientWidth = 532;
 constexpr int kClientHeight = 444;
 constexpr int kScreenTop = 8;       // of the sunken box; the screen itself sits 2 pixels further in
 constexpr int kScreenRestLeft = 8;  // of the sunken box while the screen does not shake
+// The game screen the client area is made around, inside the sunken box.
+constexpr int kScreenWidth = kClientWidth - 2 * (kScreenRestLeft + 2);
+constexpr int kScreenHeight = kClientHeight - 2 * (kScreenTop + 2);
 
 // Paints the whole client area with `screen` in its sunken box at `screen_left`.
 void paint_client_area(const Image& screen, int screen_left, Image& client);

@@ -1,7 +1,6 @@
 // The game's entry point: the real host, the font, and the game.
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +65,25 @@ std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& lin
     return settings;
 }
 
+// The command line's online options, with the settings' relay when it
+// names none.
+vuro::OnlineOptions online_for_this_run(vuro::OnlineOptions online, const vuro::Settings& settings) {
+    if (!online.relay) online.relay = settings.relay;
+    online.relay_only = online.relay_only || settings.relay_only;
+    return online;
+}
+
+// What online play this run asks for, if any, in `plan`; false, after
+// saying why, when it asks for online play that cannot be played (a room's
+// code with no relay known).
+bool plan_this_run(const vuro::OnlineOptions& online, std::optional<vuro::OnlinePlan>& plan) {
+    if (!online.asked()) return true;
+    std::string error;
+    plan = vuro::plan_online(online, error);
+    if (!plan) std::fprintf(stderr, "vurorudeva: %s\n", error.c_str());
+    return plan.has_value();
+}
+
 // The files of a session: the recording being watched, the recording being
 // made and the trace. Nothing, after saying why, when one cannot be used.
 struct SessionFiles {
@@ -125,15 +143,50 @@ bool game_can_start(const std::string& folder) {
     return problem.empty();
 }
 
-volatile std::sig_atomic_t interrupted = 0;
+// The relay of a plan through a room, as the player gave it.
+std::string relay_text(const vuro::OnlinePlan& plan) {
+    return vuro::address_text(plan.place, vuro::kDefaultRelayPort);
+}
 
-// Finds the friend the command line names, while an interrupt may stop the
-// wait; SDL takes interrupts over once it starts.
-std::optional<vuro::net::OnlineGame> connect_online(const vuro::CommandLine& line) {
-    std::signal(SIGINT, [](int) { interrupted = 1; });
-    auto online = vuro::net::connect(line.online, {.stop = [] { return interrupted != 0; }});
-    std::signal(SIGINT, SIG_DFL);
-    return online;
+// What the window's caption says while the game finds the friend.
+std::string finding_note(const vuro::OnlinePlan& plan) {
+    using Way = vuro::OnlinePlan::Way;
+    switch (plan.way) {
+        case Way::host:
+            return " - waiting for a friend on port " + std::to_string(plan.place.port);
+        case Way::open_room:
+            return " - opening a room at " + relay_text(plan) + "...";
+        case Way::join:
+            return " - joining " + vuro::address_text(plan.place, vuro::kDefaultPort) + "...";
+        case Way::join_room:
+            break;
+    }
+    return " - joining the room " + plan.code + " at " + relay_text(plan) + "...";
+}
+
+// Finds the friend with the window open, its caption telling how it goes
+// (a room's code as soon as the room is open); the window's events are
+// taken at every look the wait has. Nothing when there is no game, and
+// `given_up` says whether the player closed the window, pressed ESC or
+// interrupted the wait (SDL makes an interrupt a close request).
+std::optional<vuro::net::OnlineGame> find_friend(vuro::SdlHost& host, const vuro::OnlineOptions& online,
+                                                 const vuro::OnlinePlan& plan, bool& given_up) {
+    host.show_waiting_window();
+    const vuro::net::Finding finding{
+        .stop = [&] { return given_up = given_up || host.asked_to_stop_waiting(); },
+        .room_open =
+            [&](const std::string& code) {
+                host.set_caption_note(" - room " + code + " at " + relay_text(plan) +
+                                      ": your friend joins with this code");
+            },
+    };
+    return vuro::net::connect(online, finding);
+}
+
+// The caption during an online game: who plays what, and how the games reach each other.
+std::string online_note(const vuro::net::OnlineGame& online) {
+    return std::string(" - online ") + (online.link->relayed() ? "through the relay" : "directly") + ": " +
+           online.who_plays();
 }
 
 // An online session is always kept, so that a session that went wrong can
@@ -167,6 +220,9 @@ int main(int argc, char** argv) {
     vuro::SavedSettings saved(vuro::settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
     const std::optional<vuro::Settings> settings = settings_for_this_run(line, saved.settings());
     if (!settings) return kBadUsage;
+    const vuro::OnlineOptions online_options = online_for_this_run(line.online, *settings);
+    std::optional<vuro::OnlinePlan> plan;
+    if (!plan_this_run(online_options, plan)) return kBadUsage;
     if (line.answer == vuro::CommandLine::Answer::print_keys) {
         std::fputs(vuro::keys_text(settings->keys).c_str(), stdout);
         return 0;
@@ -174,22 +230,25 @@ int main(int argc, char** argv) {
     std::optional<SessionFiles> files = open_session_files(line);
     if (!files) return kBadUsage;
     const std::string folder = vuro::data_folder(vuro::program_folder(argv[0]));
-    std::optional<vuro::net::OnlineGame> online;
-    if (line.online.asked()) {
-        if (!game_can_start(folder)) return 1;
-        online = connect_online(line);
-        if (!online || !keep_online_session(*files, online->side)) return 1;
-    }
+    if (plan && !game_can_start(folder)) return 1;
     // Each switch to or from full screen is saved at once, whatever the
     // command line chose for this run.
     vuro::DisplayOptions display{settings->full_screen, settings->scale,
                                  [&saved](bool full_screen) { saved.remember_full_screen(full_screen); },
-                                 online ? " - online: " + online->who_plays() : ""};
+                                 plan ? finding_note(*plan) : ""};
     std::optional<vuro::SdlHost> host;
     vuro::WatchSession watching;
     try {
         const vuro::FreeTypeFont fonts{vuro::find_font_files()};
         host.emplace(folder, std::move(display), vuro::KeyTable(settings->keys), std::move(files->watched));
+        std::optional<vuro::net::OnlineGame> online;
+        if (plan) {
+            bool given_up = false;
+            online = find_friend(*host, online_options, *plan, given_up);
+            if (!online) return given_up ? 0 : 1;
+            if (!keep_online_session(*files, online->side)) return 1;
+            host->set_caption_note(online_note(*online));
+        }
         vuro::Trace trace(files->trace.get(), host->clock());
         // The game outlives the lockstep, which asks it for its hash to the end.
         vuro::Game game(fonts, folder, vuro::load_bmp_file, &trace);

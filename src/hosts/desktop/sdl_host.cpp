@@ -120,6 +120,22 @@ void SdlHost::handle(const SDL_Event& event) {
     }
 }
 
+// The keys pressed meanwhile are not the game's: they are dropped, but for
+// ESC. A controller plugged in is the game's all the same.
+bool SdlHost::asked_to_stop_waiting() {
+    input_.take_news();
+    bool stop = false;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        stop = stop || event.type == SDL_QUIT ||
+               (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
+        if (event.type == SDL_WINDOWEVENT) window_.handle(event.window);
+        if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED)
+            input_.note(event);
+    }
+    return stop;
+}
+
 void SdlHost::hold_with_note(const std::string& note, std::chrono::milliseconds longest) {
     window_.set_caption_note(note);
     const auto until = std::chrono::steady_clock::now() + longest;

@@ -58,6 +58,15 @@ public:
     const VirtualClock& clock() const { return clock_.game(); }
     // Writes the moment of every refresh to the file, for measuring the frames.
     void log_presents(const std::string& path) { window_.log_presents(path); }
+    // Before the game, while waiting for a friend: opens the window at once,
+    // the game screen black in it, so that a player who started the game
+    // from a menu sees it started.
+    void show_waiting_window() { show_window(blank_screen_); }
+    // Takes the desktop's news before the game starts: true when the player
+    // asks to stop waiting (the close button, ESC or an interrupt).
+    bool asked_to_stop_waiting();
+    // Says `note` after the game's name in the caption, in place of the one before.
+    void set_caption_note(const std::string& note) { window_.set_caption_note(note); }
     // After the game: says `note` in the caption and keeps the window with
     // its last picture until the player presses a key or closes it, or
     // `longest` passed.
@@ -99,6 +108,7 @@ private:
     PacedGameClock clock_{[this](int ms) { return sleep_until_sdl_event(x_connection_, ms); }};
     SdlInput input_;
     SdlWindow window_;
+    const Image blank_screen_{kScreenWidth, kScreenHeight};  // shown until the game shows its own
     ScriptPlayer keys_;
     LocalSession local_session_;
     Session* session_ = &local_session_;

@@ -45,9 +45,18 @@ void SdlWindow::log_presents(const std::string& path) {
     if (!present_log_) std::fprintf(stderr, "Vurorudeva Rov!!: cannot write %s\n", path.c_str());
 }
 
+// A window opened before the game (while waiting for a friend) shows the
+// game's screen in place of the one it showed, painted whole.
+void SdlWindow::show(const Image& screen) {
+    if (!window_) open();
+    screen_ = &screen;
+    whole_picture_due_ = true;
+    present();
+}
+
 // A fitted picture follows the window's size, so the player may change it;
 // a whole-number scale keeps the window at its own.
-void SdlWindow::show(const Image& screen) {
+void SdlWindow::open() {
     const Uint32 resizable = fits() ? SDL_WINDOW_RESIZABLE : 0;
     window_.reset(checked(SDL_CreateWindow((kCaption + options_.caption_note).c_str(), SDL_WINDOWPOS_CENTERED,
                                            SDL_WINDOWPOS_CENTERED, kClientWidth, kClientHeight,
@@ -58,9 +67,7 @@ void SdlWindow::show(const Image& screen) {
     // Keys go straight to the game, not through an input method.
     SDL_StopTextInput();
     SDL_ShowWindow(window_.get());
-    screen_ = &screen;
     if (options_.full_screen) switch_full_screen(true);
-    present();
 }
 
 int SdlWindow::x_connection() const {

@@ -46,8 +46,8 @@ public:
     // the frames are, for bench/window_figures.sh.
     void log_presents(const std::string& path);
 
-    // Opens the window centred at its scale, showing `screen` from now on;
-    // throws StartupFailure when there is none.
+    // Opens the window centred at its scale, unless it is open already,
+    // and shows `screen` from now on; throws StartupFailure when there is none.
     void show(const Image& screen);
     // The X server's socket the window's events come on; -1 off X11.
     int x_connection() const;
@@ -79,6 +79,7 @@ private:
         }
     };
 
+    void open();
     bool fits() const;
     void fit_to_display();
     Size chosen_window_size(Size usable, int pixels_per_point) const;
