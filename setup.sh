@@ -40,6 +40,7 @@ $tests && packages+=(
   xvfb xdotool imagemagick x11-utils libx11-dev openbox
   clang libclang-rt-14-dev python3
   desktop-file-utils appstream man-db dpkg-dev lintian systemd
+  iproute2 iptables
 )
 
 missing=()

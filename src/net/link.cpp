@@ -7,6 +7,8 @@
 #include <utility>
 
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "net/enet_datagrams.h"
 
@@ -23,6 +25,9 @@ constexpr std::uint32_t kLeaving = 1;   // ENet's disconnect data: the peer left
 constexpr std::uint64_t kDirectTryMs = 2000;
 constexpr std::uint64_t kKnockEveryMs = 100;
 constexpr std::uint64_t kFirstKnocksMs = 250;
+// A knock's life in hops: out of the host's home and its router, no further.
+constexpr int kKnockHops = 2;
+constexpr int kUsualHops = 64;
 // A packet longer than a message, up to this, is taken whole to be dropped
 // and counted; one ENet refused would hold up all that follows it.
 constexpr std::size_t kLongestPacketTaken = 64 * 1024;
@@ -395,15 +400,23 @@ Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
 }
 
 // A datagram to the friend's address every kKnockEveryMs while knocking is
-// on: the host's router then lets the friend's packets from there in. The
-// friend's ENet drops it, as it fails ENet's checksum.
+// on: the host's router then lets the friend's packets from there in. It
+// goes out with a short life (kKnockHops), so that it dies past the host's
+// router and before the friend's: one that reached the friend's router
+// first would leave it a mapping in the way of the friend's own, and the
+// router would send the friend's packets out from another port than the
+// one the host's router now lets in.
 void NetLink::knock(Knocking& knocking) {
     if (!knocking.on || now_ms() >= knocking.until) return;
     if (now_ms() < knocking.next) return;
     static constexpr std::uint8_t kKnock[] = {'v', 'u', 'r', 'o'};
     ENetBuffer buffer{.data = const_cast<std::uint8_t*>(kKnock), .dataLength = sizeof kKnock};
     const ENetAddress at = enet_address_of(knocking.at);
+    int hops = kKnockHops;
+    setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
     enet_socket_send(host_->socket, &at, &buffer, 1);
+    hops = kUsualHops;
+    setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
     knocking.next = now_ms() + kKnockEveryMs;
 }
 
@@ -423,8 +436,7 @@ bool NetLink::reached_directly(const Knocking& knocking) const {
 //
 // The host's first knocks go out before the friend's first try: a try that
 // reached the host's router first would leave it a mapping in the way of
-// the host's own, and the router would then send the knocks out from
-// another port than the one the friend knocks on.
+// the host's own, as a knock would at the friend's.
 void NetLink::try_direct(const PublicAddress& host_address) {
     const std::uint64_t deadline = now_ms() + kDirectTryMs;
     for (const std::uint64_t knocked = now_ms() + kFirstKnocksMs; now_ms() < knocked;) next(kSliceMs);
