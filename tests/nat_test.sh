@@ -93,8 +93,8 @@ SCRIPT
 play_through_rooms() {
   set_nat "$1"
   rm -f "$work"/*.err "$work"/*.trace "$work"/*.rec
-  in_ns ha "$replay" --trace "$work/host.trace" --record "$work/host.rec" --host --relay 203.0.113.1 \
-    "$work/host.txt" 2>"$work/host.err" &
+  ip netns exec "$tag-ha" "$replay" --trace "$work/host.trace" --record "$work/host.rec" --host \
+    --relay 203.0.113.1 "$work/host.txt" 2>"$work/host.err" &
   local host_pid=$!
   pids+=("$host_pid")
   local deadline=$((SECONDS + 10)) code=
@@ -116,7 +116,7 @@ play_through_rooms() {
 }
 
 make_networks
-in_ns pub "$relay" 2>"$work/relay.err" &
+ip netns exec "$tag-pub" "$relay" 2>"$work/relay.err" &  # ip execs the relay: its process is $!
 pids+=($!)
 until grep -q 'listening' "$work/relay.err" 2>/dev/null; do sleep 0.05; done
 play_through_rooms keep directly

@@ -146,6 +146,13 @@ finish host 0 15
 grep -q "nothing heard from your friend" "$work/host.err" || fail "the host was not told"
 "$replay" --trace "$work/replayed.trace" "$work/host.rec" || fail "the vanished session does not replay"
 cmp "$work/host.trace" "$work/replayed.trace" || fail "the vanished session replays differently"
+# A game that cannot start says so before it waits for a friend.
+status=0
+"$replay" --data "$work/no-data" --host 0 "$work/host.txt" 2>"$work/nodata.err" || status=$?
+[ "$status" -eq 1 ] || fail "a game without its data ended with status $status, not 1"
+grep -q "cannot load the sprite sheet" "$work/nodata.err" || fail "the missing data was not told"
+! grep -q "waiting for a friend" "$work/nodata.err" || fail "a game without its data waited for a friend"
+
 # A short delay, less than one send interval, plays on both sides.
 echo "3000 end" >"$work/short.txt"
 start host --host 0 --delay 20 "$work/short.txt"

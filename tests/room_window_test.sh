@@ -75,7 +75,8 @@ cat >"$work/guest.txt" <<'SCRIPT'
 16000 up C
 20000 close
 SCRIPT
-"$replay" --trace "$work/guest.trace" --record "$work/guest.rec" --join "$code" --relay "$at" \
+# --relay-only: on one machine the two would reach each other directly.
+"$replay" --trace "$work/guest.trace" --record "$work/guest.rec" --join "$code" --relay "$at" --relay-only \
   "$work/guest.txt" 2>"$work/guest.err" &
 guest_pid=$!
 pids+=("$guest_pid")

@@ -137,6 +137,7 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& fi
     }
     OnlineGame game;
     game.link = std::make_unique<NetLink>(options);
+    game.link->give_up_when(finding.stop);
     game.side = plan->way == OnlinePlan::Way::host || plan->way == OnlinePlan::Way::open_room ? Side::host
                                                                                               : Side::guest;
     const Handshake handshake = play_as_planned(*game.link, *plan, choice, finding);

@@ -94,6 +94,8 @@ bool same_address(const ENetAddress& a, const ENetAddress& b) {
     return a.host == b.host && a.port == b.port;
 }
 
+const std::string kStopped = "stopped waiting for a friend";
+
 Handshake failed(std::string error) {
     return Handshake{std::move(error)};
 }
@@ -346,7 +348,7 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
         end_.reset();
     }
     if (friend_) close(ByeReason::quit);
-    return failed("stopped waiting for a friend");
+    return failed(kStopped);
 }
 
 // In a relay's room there is one caller, the friend who entered it: turned
@@ -396,7 +398,7 @@ Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
                                   : "your friend left before the game started");
     }
     if (friend_) close(ByeReason::quit);
-    return failed("stopped waiting for a friend");
+    return failed(kStopped);
 }
 
 // A datagram to the friend's address every kKnockEveryMs while knocking is
@@ -443,7 +445,7 @@ void NetLink::try_direct(const PublicAddress& host_address) {
     ENetAddress address = enet_address_of(host_address);
     ENetPeer* direct = enet_host_connect(host_, &address, 1, 0);
     if (!direct) return;
-    while (now_ms() < deadline) {
+    while (now_ms() < deadline && !stopped()) {
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::connected && heard.peer == direct) {
             friend_ = direct;
@@ -590,6 +592,7 @@ std::string NetLink::open_room(const NetAddress& relay, const std::string& build
     if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return error;
     const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
     while (now_ms() < deadline) {
+        if (stopped()) return kStopped;
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::connected)
             send_packet(friend_, encode_relay_frame(OpenRoom{kRelayProtocol, room_flags(hide_address)}));
@@ -635,6 +638,7 @@ Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const 
 Handshake NetLink::await_welcome(const std::string& where, const std::optional<JoinRoom>& room) {
     const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
     while (now_ms() < deadline) {
+        if (stopped()) return failed(kStopped);
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::connected) {
             if (room)
@@ -672,6 +676,7 @@ Handshake NetLink::await_welcome(const std::string& where, const std::optional<J
 Handshake NetLink::await_start() {
     last_heard_ms_ = now_ms();
     while (!friend_silent()) {
+        if (stopped()) return failed(kStopped);
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::left) return failed("the host left before the game started");
         if (heard.kind != Heard::Kind::message) continue;

@@ -121,6 +121,9 @@ public:
     // The guest through a relay: enters the room of `code` and waits for the start.
     Handshake join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
                         bool hide_address);
+    // Joining, opening a room or waiting for the start ask `stop` about
+    // every 50 ms, and give up when it says so.
+    void give_up_when(std::function<bool()> stop) { stop_ = std::move(stop); }
     // Whether the friend's messages go through a relay.
     bool relayed() const { return friend_ && friend_ == relay_; }
 
@@ -184,6 +187,7 @@ private:
     Heard next(std::uint32_t timeout_ms);
     Heard heard_packet(ENetEvent& event);
     bool friend_silent() const;
+    bool stopped() const { return stop_ && stop_(); }
     void end_with(LinkEnd end);
 
     std::optional<Heard> next_hello(std::uint32_t timeout_ms);
@@ -208,6 +212,7 @@ private:
     std::deque<WaitingHello> waiting_hellos_;
     bool started_ = false;       // the game started: only the friend is heard
     ENetPeer* relay_ = nullptr;  // the relay, while its room is in use
+    std::function<bool()> stop_;
     std::string relay_where_;
     std::string room_code_;
     std::optional<LinkEnd> end_;
