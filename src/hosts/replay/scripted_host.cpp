@@ -29,7 +29,7 @@ std::string shot_path(const std::string& folder, const std::string& name) {
     const fs::path relative(name);
     if (relative.is_absolute())
         throw refuse("a shot is named within the shots folder " + folder + ", not by an absolute path");
-    if (std::ranges::find(relative, "..") != relative.end())
+    if (std::find(relative.begin(), relative.end(), "..") != relative.end())
         throw refuse("'..' leads out of the shots folder " + folder);
     std::error_code failure;
     const fs::path root = fs::canonical(folder, failure);
