@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "net/link.h"
+#include "test_support.h"
 
 namespace vuro::net {
 namespace {
@@ -94,16 +95,6 @@ std::uint16_t unused_port() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     close(fd);
     return ntohs(address.sin_port);
-}
-
-void send_udp(std::uint16_t port, const std::vector<std::uint8_t>& datagram) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    close(fd);
 }
 
 TEST(NetLink, HandshakeThenMessagesBothWaysThenBye) {
@@ -291,7 +282,7 @@ TEST(NetLink, GarbageAndMessagesOutOfSequenceAreDroppedAndCounted) {
     guest.send(Check{3, 3}, 9);  // one skipped
     guest.send_bytes({0xFF, 1, 2, 3});
     for (const std::size_t size : {1, 3, 8, 200})
-        send_udp(hosting.link.port(), std::vector<std::uint8_t>(size, 0x5A));
+        test::send_udp(hosting.link.port(), std::vector<std::uint8_t>(size, 0x5A));
     guest.send(Check{4, 4}, 8);
     guest.serve(100);
 

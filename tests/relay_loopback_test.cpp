@@ -25,6 +25,7 @@
 #include "net/relay_messages.h"
 #include "relay/enet_relay.h"
 #include "relay/room_registry.h"
+#include "test_support.h"
 
 namespace vuro::relay {
 namespace {
@@ -114,16 +115,6 @@ TEST_F(RelayLoopback, TwoGamesPairAndTheirFramesGoThroughByteForByteTillOneLeave
     EXPECT_EQ(registry.members(), 0u);
 }
 
-void send_udp(std::uint16_t port, const Bytes& datagram) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    close(fd);
-}
-
 TEST_F(RelayLoopback, GarbageAndOverlongPacketsAreDroppedAndCountedAndTheRelayServesOn) {
     RelayClient host(relay.port()), guest(relay.port());
     paired(host, guest);
@@ -134,7 +125,7 @@ TEST_F(RelayLoopback, GarbageAndOverlongPacketsAreDroppedAndCountedAndTheRelaySe
         {0x8F, 0xFF, 0x00, 0x00, 0xDE, 0xAD, 0xBE, 0xEF, 0x02, 0xFF},  // a connection request, checksum wrong
         Bytes(1400, 0x5A),
     };
-    for (const Bytes& datagram : garbage) send_udp(relay.port(), datagram);
+    for (const Bytes& datagram : garbage) test::send_udp(relay.port(), datagram);
     EXPECT_TRUE(pump({&host, &guest}, [&] { return dropped(Dropped::garbage) == garbage.size(); }))
         << dropped(Dropped::garbage);
 

@@ -8,8 +8,12 @@
 #include <stdexcept>
 
 #include <SDL.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <png.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vuro::test {
 
@@ -251,6 +255,16 @@ ReplayRun run_replay(const std::string& script, const std::vector<std::string>& 
     for (std::string line; std::getline(trace, line);) run.trace.push_back(line);
     archive_trace(script, arguments, run);
     return run;
+}
+
+void send_udp(std::uint16_t port, const std::vector<std::uint8_t>& datagram) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(fd);
 }
 
 }  // namespace vuro::test

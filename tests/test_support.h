@@ -146,4 +146,7 @@ struct ReplayRun {
 ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments = {},
                      bool with_trace = true);
 
+// Sends one UDP datagram to `port` on this machine, as a stranger would.
+void send_udp(std::uint16_t port, const std::vector<std::uint8_t>& datagram);
+
 }  // namespace vuro::test
