@@ -152,6 +152,7 @@ SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool m
     check_second(ms);
     Arrivals arrivals = link_.poll(!ready && may_block ? 1 : 0);
     for (const Message::Body& message : arrivals.messages) take(message, ms, keys);
+    if (!arrivals.messages.empty()) waiting_since_.reset();  // the friend is alive, if slow
     if (arrivals.end) friend_gone_ = arrivals.end;
     if (friend_gone_ && friend_gone_->why == LinkEnd::Why::bye &&
         friend_gone_->bye_reason == ByeReason::desync)
@@ -180,8 +181,9 @@ bool LockstepSession::within_top_speed(std::int64_t ms) {
            std::chrono::duration<double, std::milli>(static_cast<double>(ms) / top_speed_);
 }
 
-// A player who closed the window waits for a friend who keeps up (both
-// games then close at one millisecond), but not for one who went silent.
+// A player who closed the window waits for a friend who keeps up, or is
+// slow but still sends (both games then close at one millisecond), but not
+// for one who sent nothing for kCloseWait while this side waited.
 bool LockstepSession::gave_up_on_friend_after_close() {
     if (!close_asked_) return false;
     const auto now = std::chrono::steady_clock::now();

@@ -70,7 +70,7 @@ public:
     static constexpr std::int64_t kCheckEveryMs = 1000;
     static constexpr std::int64_t kSendEveryMs = 25;
     // After this side asked to close, the game waits this long at most for
-    // a friend who does not keep up, then closes without it.
+    // a friend who sends nothing, then closes without it.
     static constexpr std::chrono::milliseconds kCloseWait{500};
 
     LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms);
