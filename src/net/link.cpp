@@ -195,8 +195,10 @@ int NetLink::intercept(ENetHost* host, ENetEvent*) {
         ++link->counters_.garbage;
         return 1;  // ENet skips it
     }
-    if (link->started_ && link->friend_ && same_address(host->receivedAddress, link->friend_->address))
-        link->counters_.bytes_received += host->receivedDataLength;
+    if (link->friend_ && same_address(host->receivedAddress, link->friend_->address)) {
+        link->last_datagram_ms_ = now_ms();
+        if (link->started_) link->counters_.bytes_received += host->receivedDataLength;
+    }
     return 0;
 }
 
@@ -747,6 +749,10 @@ void NetLink::close(ByeReason reason, std::chrono::milliseconds wait) {
     }
     friend_ = nullptr;
     if (!end_) end_ = LinkEnd{LinkEnd::Why::left};
+}
+
+std::chrono::milliseconds NetLink::quiet_for() const {
+    return std::chrono::milliseconds(now_ms() - std::max(last_datagram_ms_, last_heard_ms_));
 }
 
 LinkCounters NetLink::counters() const {

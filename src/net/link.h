@@ -140,6 +140,9 @@ public:
     void close(ByeReason reason, std::chrono::milliseconds wait = std::chrono::seconds(1));
 
     LinkCounters counters() const;
+    // How long nothing at all came from the friend's address: no message,
+    // and none of ENet's acknowledgements or pings either.
+    std::chrono::milliseconds quiet_for() const;
     // The friend's address as "host:port", or "" before there is a friend.
     std::string friend_address() const;
 
@@ -217,6 +220,7 @@ private:
     std::string room_code_;
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
+    std::uint64_t last_datagram_ms_ = 0;  // from the friend's address
     LinkCounters counters_;
 };
 

@@ -152,16 +152,13 @@ SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool m
     check_second(ms);
     Arrivals arrivals = link_.poll(!ready && may_block ? 1 : 0);
     for (const Message::Body& message : arrivals.messages) take(message, ms, keys);
-    if (!arrivals.messages.empty()) waiting_since_.reset();  // the friend is alive, if slow
     if (arrivals.end) friend_gone_ = arrivals.end;
     if (friend_gone_ && friend_gone_->why == LinkEnd::Why::bye &&
         friend_gone_->bye_reason == ByeReason::desync)
         finish(describe(*friend_gone_), true);
     if (end_) return SessionStep::end;
     if (friend_frontier_ >= ms) {
-        if (!within_top_speed(ms)) return SessionStep::wait;
-        waiting_since_.reset();
-        return SessionStep::go;
+        return within_top_speed(ms) ? SessionStep::go : SessionStep::wait;
     }
     if (friend_gone_) finish(describe(*friend_gone_));
     if (!end_ && gave_up_on_friend_after_close()) {
@@ -181,14 +178,12 @@ bool LockstepSession::within_top_speed(std::int64_t ms) {
            std::chrono::duration<double, std::milli>(static_cast<double>(ms) / top_speed_);
 }
 
-// A player who closed the window waits for a friend who keeps up, or is
-// slow but still sends (both games then close at one millisecond), but not
-// for one who sent nothing for kCloseWait while this side waited.
-bool LockstepSession::gave_up_on_friend_after_close() {
-    if (!close_asked_) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (!waiting_since_) waiting_since_ = now;
-    return now - *waiting_since_ >= kCloseWait;
+// A player who closed the window waits for a friend whose machine still
+// answers, however slowly its messages come over a lossy network (both
+// games then close at one millisecond), but not for one from whose address
+// nothing at all came for kCloseWait.
+bool LockstepSession::gave_up_on_friend_after_close() const {
+    return close_asked_ && link_.quiet_for() >= kCloseWait;
 }
 
 // Events in messages of at most kMaxEventsPerMessage, each message's

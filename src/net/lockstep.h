@@ -69,8 +69,8 @@ public:
 
     static constexpr std::int64_t kCheckEveryMs = 1000;
     static constexpr std::int64_t kSendEveryMs = 25;
-    // After this side asked to close, the game waits this long at most for
-    // a friend who sends nothing, then closes without it.
+    // After this side asked to close, a game waiting for its friend closes
+    // without it once nothing at all came from the friend's address this long.
     static constexpr std::chrono::milliseconds kCloseWait{500};
 
     LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms);
@@ -108,7 +108,7 @@ private:
     void check_second(std::int64_t ms);
     void compare(std::int64_t ms, std::uint64_t ours, std::uint64_t theirs);
     void finish(std::string message, bool games_apart = false);
-    bool gave_up_on_friend_after_close();
+    bool gave_up_on_friend_after_close() const;
     bool within_top_speed(std::int64_t ms);
 
     NetLink& link_;
@@ -123,8 +123,7 @@ private:
     EventsPerSecond local_rate_, friend_rate_;
     bool close_asked_ = false;    // this side's player asked to close the window
     bool friend_closed_ = false;  // and the friend's
-    std::optional<std::chrono::steady_clock::time_point> waiting_since_;  // after the close, for the friend
-    double top_speed_ = 0;                                                // times real time; 0: no bound
+    double top_speed_ = 0;        // times real time; 0: no bound
     std::optional<std::chrono::steady_clock::time_point> first_step_;
     std::int64_t last_checked_ms_ = 0;                                 // the last second hashed
     std::map<std::int64_t, std::uint64_t> our_checks_, their_checks_;  // by game millisecond
