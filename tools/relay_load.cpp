@@ -53,6 +53,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 using vuro::tools::WebSocketClient;
 
 using Clock = std::chrono::steady_clock;
@@ -752,7 +760,9 @@ int run(const Options& options) {
     for (const char* kind :
          {"garbage", "too long", "undecodable", "over the rate", "before pairing", "out of place"})
         if (counted(last, kind) != 0) fault(std::string("the relay dropped frames as ") + kind);
-    if (rss_loaded_kb - rss_paired_kb > 8 * 1024)
+    // Under AddressSanitizer (this tool is built as the relay is) freed
+    // memory is held back to catch its later use, so the relay's grows.
+    if (!kUnderAddressSanitizer && rss_loaded_kb - rss_paired_kb > 8 * 1024)
         fault("the relay's memory grew by more than 8 MB under load");
     for (const std::string& what : faults) std::printf("FAULT: %s\n", what.c_str());
     return options.check && !faults.empty() ? 1 : 0;
