@@ -579,13 +579,10 @@ std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, const std:
 constexpr std::size_t kRelayClientPeers = 4;
 
 std::string NetLink::connect_to_relay(const NetAddress& relay, const std::string& build_id) {
-    if (const std::string error = create(build_id, false, 0, kRelayClientPeers); !error.empty()) return error;
-    ENetAddress address{.host = 0, .port = relay.port};
-    if (enet_address_set_host(&address, relay.host.c_str()) != 0)
-        return "cannot find the relay " + relay.host;
-    relay_ = friend_ = enet_host_connect(host_, &address, 1, 0);
-    if (!friend_) return "the network could not be started";
-    prepare(friend_);
+    if (const std::string error = connect_out(relay, build_id, kRelayClientPeers, "the relay ");
+        !error.empty())
+        return error;
+    relay_ = friend_;
     relay_where_ = relay.host + ":" + std::to_string(relay.port);
     return "";
 }
@@ -613,23 +610,33 @@ std::string NetLink::open_room(const NetAddress& relay, const std::string& build
 Handshake NetLink::join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
                              bool hide_address) {
     if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return failed(error);
-    Handshake handshake =
-        await_welcome(relay_where_, JoinRoom{kRelayProtocol, room_flags(hide_address), code});
-    if (handshake) handshake = await_start();
-    if (!handshake && friend_) end_with({LinkEnd::Why::left});
-    return handshake;
+    return await_joined(relay_where_, JoinRoom{kRelayProtocol, room_flags(hide_address), code});
 }
 
 // ---- The guest ----
 
 Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
-    if (const std::string error = create(build_id, false, 0, 1); !error.empty()) return failed(error);
-    ENetAddress address{.host = 0, .port = port};
-    if (enet_address_set_host(&address, host_name.c_str()) != 0) return failed("cannot find " + host_name);
+    if (const std::string error = connect_out({host_name, port}, build_id, 1, ""); !error.empty())
+        return failed(error);
+    return await_joined(host_name + ":" + std::to_string(port), {});
+}
+
+// A link of `peers` places connecting to `place` (named `what` in the error
+// sentence), which is the friend until told otherwise.
+std::string NetLink::connect_out(const NetAddress& place, const std::string& build_id, std::size_t peers,
+                                 const std::string& what) {
+    if (const std::string error = create(build_id, false, 0, peers); !error.empty()) return error;
+    ENetAddress address{.host = 0, .port = place.port};
+    if (enet_address_set_host(&address, place.host.c_str()) != 0) return "cannot find " + what + place.host;
     friend_ = enet_host_connect(host_, &address, 1, 0);
-    if (!friend_) return failed("the network could not be started");
+    if (!friend_) return "the network could not be started";
     prepare(friend_);
-    Handshake handshake = await_welcome(host_name + ":" + std::to_string(port));
+    return "";
+}
+
+// The guest's handshake, to the start, or the friend let go.
+Handshake NetLink::await_joined(const std::string& where, const std::optional<JoinRoom>& room) {
+    Handshake handshake = await_welcome(where, room);
     if (handshake) handshake = await_start();
     if (!handshake && friend_) end_with({LinkEnd::Why::left});
     return handshake;

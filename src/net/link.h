@@ -174,6 +174,9 @@ private:
     void prepare(ENetPeer* peer);
     void send_to(ENetPeer* peer, const Message::Body& body);
     void send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes);
+    std::string connect_out(const NetAddress& place, const std::string& build_id, std::size_t peers,
+                            const std::string& what);
+    Handshake await_joined(const std::string& where, const std::optional<JoinRoom>& room);
     std::string connect_to_relay(const NetAddress& relay, const std::string& build_id);
     Handshake wait_in_room(const std::function<bool()>& stop, std::optional<std::uint16_t> input_delay_ms);
     // The host's knocking on the friend's address, told by the relay.
