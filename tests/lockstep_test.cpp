@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/key_codes.h"
+#include "net/link.h"
 
 namespace vuro::net {
 namespace {

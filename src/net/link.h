@@ -28,8 +28,7 @@
 #include <vector>
 
 #include "config/online_options.h"
-#include "net/messages.h"
-#include "net/relay_messages.h"
+#include "net/game_link.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -37,54 +36,7 @@ typedef struct _ENetEvent ENetEvent;
 
 namespace vuro::net {
 
-struct LinkOptions {
-    std::uint32_t silence_ms = 5000;            // nothing heard from the friend this long: it is gone
-    std::uint32_t answer_timeout_ms = 5000;     // join: how long the host may take to let the guest in
-    std::uint32_t stage_ms = 2000;              // host: a caller's time to connect and say hello
-    std::uint32_t pong_within_ms = 3000;        // host: a caller's time to answer each ping
-    int pings = 5;                              // round trips the host measures before the start
-    std::uint16_t protocol = kProtocolVersion;  // only tests speak another
-};
-
-// How the handshake went. Both clocks start when it succeeds.
-struct Handshake {
-    std::string error;  // empty on success; otherwise a sentence for the player
-    std::uint16_t input_delay_ms = 0;
-    // The host: the middle one of its measured round trips; the guest: ENet's estimate.
-    std::uint32_t round_trip_ms = 0;
-    explicit operator bool() const { return error.empty(); }
-};
-
-// Why the friend is gone.
-struct LinkEnd {
-    enum class Why { bye, left, silence } why = Why::left;
-    ByeReason bye_reason = ByeReason::quit;  // what the friend said, when it said bye
-    bool operator==(const LinkEnd&) const = default;
-};
-
-// A sentence for the player: "your friend quit", "nothing heard from your friend for 5 s", ...
-std::string describe(const LinkEnd& end, const LinkOptions& options = {});
-
-// What one poll brought.
-struct Arrivals {
-    std::vector<Message::Body> messages;  // from the friend, each once, in the order sent
-    std::optional<LinkEnd> end;           // set, after the messages before it, once the friend is gone
-};
-
-// Dropped arrivals by kind, and the traffic.
-struct LinkCounters {
-    std::uint64_t garbage = 0;          // datagrams too short for ENet or failing its checksum
-    std::uint64_t strangers = 0;        // packets from a machine that is not the friend
-    std::uint64_t oversize = 0;         // packets longer than kMaxMessageSize
-    std::uint64_t undecodable = 0;      // packets that are no well-formed message
-    std::uint64_t out_of_sequence = 0;  // messages replayed, duplicated or out of order
-    std::uint64_t unexpected = 0;       // well-formed messages out of place (a hello mid-game, ...)
-    // UDP payload exchanged with the friend since the start, as ENet counts it.
-    std::uint64_t bytes_sent = 0;
-    std::uint64_t bytes_received = 0;
-};
-
-class NetLink {
+class NetLink : public GameLink {
 public:
     explicit NetLink(LinkOptions options = {});
     // Drops the connection without a word, as a crash would: call close() first
@@ -124,25 +76,15 @@ public:
     // Joining, opening a room or waiting for the start ask `stop` about
     // every 50 ms, and give up when it says so.
     void give_up_when(std::function<bool()> stop) { stop_ = std::move(stop); }
-    // Whether the friend's messages go through a relay.
-    bool relayed() const { return friend_ && friend_ == relay_; }
+    bool relayed() const override { return friend_ && friend_ == relay_; }
 
-    // Sends to the friend, reliably and at once. False when there is no
-    // friend to send to, or the body is not well formed.
-    bool send(const Message::Body& body);
-
-    // Waits up to `timeout_ms` for something from the friend, then takes all
-    // that has come. Pings are answered here and not handed on.
-    Arrivals poll(std::uint32_t timeout_ms);
-
-    // Says bye with `reason` and disconnects, waiting up to `wait` so that
-    // the friend learns why. Afterwards poll only says the link has ended.
-    void close(ByeReason reason, std::chrono::milliseconds wait = std::chrono::seconds(1));
-
-    LinkCounters counters() const;
-    // How long nothing at all came from the friend's address: no message,
-    // and none of ENet's acknowledgements or pings either.
-    std::chrono::milliseconds quiet_for() const;
+    bool send(const Message::Body& body) override;
+    Arrivals poll(std::uint32_t timeout_ms) override;
+    void close(ByeReason reason, std::chrono::milliseconds wait = std::chrono::seconds(1)) override;
+    LinkCounters counters() const override;
+    // Nothing at all from the friend's address: no message, and none of
+    // ENet's acknowledgements or pings either.
+    std::chrono::milliseconds quiet_for() const override;
     // The friend's address as "host:port", or "" before there is a friend.
     std::string friend_address() const;
 

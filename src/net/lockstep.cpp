@@ -111,7 +111,7 @@ bool EventsPerSecond::take(std::int64_t ms) {
     return true;
 }
 
-LockstepSession::LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms)
+LockstepSession::LockstepSession(GameLink& link, Side side, std::uint16_t input_delay_ms)
     : link_(link), side_(side), delay_ms_(input_delay_ms) {}
 
 // The event happens on both machines once the delay has passed. A key this

@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "net/link.h"
+#include "net/game_link.h"
 #include "session/session.h"
 
 namespace vuro::net {
@@ -73,7 +73,7 @@ public:
     // without it once nothing at all came from the friend's address this long.
     static constexpr std::chrono::milliseconds kCloseWait{500};
 
-    LockstepSession(NetLink& link, Side side, std::uint16_t input_delay_ms);
+    LockstepSession(GameLink& link, Side side, std::uint16_t input_delay_ms);
 
     void set_digest(Digest digest) { digest_ = std::move(digest); }
     // A game with no clock of its own (the replay runner) plays through a
@@ -98,7 +98,7 @@ public:
     bool close_asked() const { return close_asked_; }
     // Whether the game's close request came from the friend's window, not this one.
     bool closed_by_friend() const { return friend_closed_ && !close_asked_; }
-    const NetLink& link() const { return link_; }
+    const GameLink& link() const { return link_; }
 
 private:
     void send_inputs(std::int64_t frontier);
@@ -111,7 +111,7 @@ private:
     bool gave_up_on_friend_after_close() const;
     bool within_top_speed(std::int64_t ms);
 
-    NetLink& link_;
+    GameLink& link_;
     Side side_;
     std::int64_t delay_ms_;
     Digest digest_;

@@ -1,0 +1,92 @@
+#include "net/game_link.h"
+
+#include <algorithm>
+
+namespace vuro::net {
+namespace {
+
+// The input delay covers the round trip, one send interval and a margin,
+// in steps of 50 ms (the game's frame is 50 ms), two frames at least.
+constexpr std::uint32_t kSendIntervalMs = 25;
+constexpr std::uint32_t kDelayMarginMs = 10;
+constexpr std::uint32_t kDelayStepMs = 50;
+constexpr std::uint32_t kLeastDelayMs = 100;
+
+// A build id as told, or the version a refusal told.
+std::string build_words(const std::string& id) {
+    return id.find('+') == std::string::npos ? "another build of version " + id : "build " + id;
+}
+
+}  // namespace
+
+std::uint16_t choose_delay(std::uint32_t round_trip_ms) {
+    const std::uint32_t needed = round_trip_ms + kSendIntervalMs + kDelayMarginMs;
+    const std::uint32_t rounded = (needed + kDelayStepMs - 1) / kDelayStepMs * kDelayStepMs;
+    return static_cast<std::uint16_t>(std::clamp<std::uint32_t>(rounded, kLeastDelayMs, kMaxInputDelayMs));
+}
+
+std::string version_of(const std::string& build_id) {
+    return build_id.substr(0, build_id.find('+'));
+}
+
+std::string mismatch(std::uint16_t their_protocol, const std::string& their_build, std::uint16_t our_protocol,
+                     const std::string& our_build) {
+    if (their_protocol != our_protocol)
+        return "your friend's game speaks network protocol " + std::to_string(their_protocol) + " (" +
+               build_words(their_build) + "), yours " + std::to_string(our_protocol) + " (build " +
+               our_build + "): both need the same build";
+    return "your friend's game is " + build_words(their_build) + ", yours build " + our_build +
+           ": both need the same build";
+}
+
+std::string refusal(const Refuse& refuse, std::uint16_t our_protocol, const std::string& our_build) {
+    if (refuse.reason == RefuseReason::full) return "that game already has two players";
+    return mismatch(refuse.protocol, refuse.build_id, our_protocol, our_build);
+}
+
+std::string duration(std::uint32_t ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+std::string relay_refusal(RefusedReason reason) {
+    switch (reason) {
+        case RefusedReason::no_such_room:
+            return "no such room: check the code with your friend";
+        case RefusedReason::room_full:
+            return "that room already has two players";
+        case RefusedReason::too_many_rooms:
+            return "the relay has no room free now: try again later";
+        case RefusedReason::slow_down:
+            return "too many wrong codes came from this address: wait a minute";
+        case RefusedReason::wrong_version:
+            return "the relay speaks another version: both need the same";
+        case RefusedReason::bad_request:
+            break;
+    }
+    return "the relay did not take the request";
+}
+
+std::string describe(const LinkEnd& end, const LinkOptions& options) {
+    switch (end.why) {
+        case LinkEnd::Why::bye:
+            break;
+        case LinkEnd::Why::left:
+            return "your friend left";
+        case LinkEnd::Why::silence:
+            return "nothing heard from your friend for " + duration(options.silence_ms) +
+                   ": the connection is lost";
+    }
+    switch (end.bye_reason) {
+        case ByeReason::quit:
+            return "your friend quit";
+        case ByeReason::closed:
+            return "your friend closed the game";
+        case ByeReason::desync:
+            return "your friend's game went out of step with yours";
+        case ByeReason::ended:
+            return "your friend's game ended";
+    }
+    return "your friend left";
+}
+
+}  // namespace vuro::net

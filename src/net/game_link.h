@@ -1,0 +1,103 @@
+// What a game playing online needs of its link to the friend, whatever
+// carries it: ENet between two desktops (NetLink), a WebSocket from the
+// browser through a relay's room (RoomLink). Both speak the same messages
+// in the same order, so a page and a desktop play one match.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/messages.h"
+#include "net/relay_messages.h"
+
+namespace vuro::net {
+
+struct LinkOptions {
+    std::uint32_t silence_ms = 5000;            // nothing heard from the friend this long: it is gone
+    std::uint32_t answer_timeout_ms = 5000;     // join: how long the host may take to let the guest in
+    std::uint32_t stage_ms = 2000;              // host: a caller's time to connect and say hello
+    std::uint32_t pong_within_ms = 3000;        // host: a caller's time to answer each ping
+    int pings = 5;                              // round trips the host measures before the start
+    std::uint16_t protocol = kProtocolVersion;  // only tests speak another
+};
+
+// How the handshake went. Both clocks start when it succeeds.
+struct Handshake {
+    std::string error;  // empty on success; otherwise a sentence for the player
+    std::uint16_t input_delay_ms = 0;
+    // The host: the middle one of its measured round trips; the guest: its link's estimate.
+    std::uint32_t round_trip_ms = 0;
+    explicit operator bool() const { return error.empty(); }
+};
+
+// Why the friend is gone.
+struct LinkEnd {
+    enum class Why { bye, left, silence } why = Why::left;
+    ByeReason bye_reason = ByeReason::quit;  // what the friend said, when it said bye
+    bool operator==(const LinkEnd&) const = default;
+};
+
+// A sentence for the player: "your friend quit", "nothing heard from your friend for 5 s", ...
+std::string describe(const LinkEnd& end, const LinkOptions& options = {});
+
+// What one poll brought.
+struct Arrivals {
+    std::vector<Message::Body> messages;  // from the friend, each once, in the order sent
+    std::optional<LinkEnd> end;           // set, after the messages before it, once the friend is gone
+};
+
+// Dropped arrivals by kind, and the traffic.
+struct LinkCounters {
+    std::uint64_t garbage = 0;          // datagrams too short for ENet or failing its checksum
+    std::uint64_t strangers = 0;        // packets from a machine that is not the friend
+    std::uint64_t oversize = 0;         // packets longer than kMaxMessageSize
+    std::uint64_t undecodable = 0;      // packets that are no well-formed message
+    std::uint64_t out_of_sequence = 0;  // messages replayed, duplicated or out of order
+    std::uint64_t unexpected = 0;       // well-formed messages out of place (a hello mid-game, ...)
+    // What was exchanged with the friend since the start, as the carrier counts it.
+    std::uint64_t bytes_sent = 0;
+    std::uint64_t bytes_received = 0;
+};
+
+// The link once the game started.
+class GameLink {
+public:
+    // Sends to the friend, reliably and at once. False when there is no
+    // friend to send to, or the body is not well formed.
+    virtual bool send(const Message::Body& body) = 0;
+    // Waits up to `timeout_ms` for something from the friend, then takes all
+    // that has come. Pings are answered here and not handed on.
+    virtual Arrivals poll(std::uint32_t timeout_ms) = 0;
+    // Says bye with `reason` and disconnects, waiting up to `wait` so that
+    // the friend learns why. Afterwards poll only says the link has ended.
+    virtual void close(ByeReason reason, std::chrono::milliseconds wait = std::chrono::seconds(1)) = 0;
+    virtual LinkCounters counters() const = 0;
+    // How long nothing at all came from the friend's side of the link.
+    virtual std::chrono::milliseconds quiet_for() const = 0;
+    // Whether the friend's messages go through a relay.
+    virtual bool relayed() const = 0;
+
+protected:
+    ~GameLink() = default;
+};
+
+// The input delay for a measured round trip: the round trip, one send
+// interval and a margin, in whole frames, two frames at least.
+std::uint16_t choose_delay(std::uint32_t round_trip_ms);
+// "5 s", "600 ms".
+std::string duration(std::uint32_t ms);
+// The version part of a build id ("1.2.0" of "1.2.0+0123456789ab"): all a
+// refusal tells a caller of this game.
+std::string version_of(const std::string& build_id);
+// Why two games cannot play: their protocols or builds differ.
+std::string mismatch(std::uint16_t their_protocol, const std::string& their_build, std::uint16_t our_protocol,
+                     const std::string& our_build);
+// Why the friend's game turned this one away.
+std::string refusal(const Refuse& refuse, std::uint16_t our_protocol, const std::string& our_build);
+// Why the relay turned a request down.
+std::string relay_refusal(RefusedReason reason);
+
+}  // namespace vuro::net
