@@ -399,6 +399,7 @@ TEST(NetLink, StrangersWhoConnectAndSayNothingCannotKeepAFriendOut) {
     LinkOptions options = quick_options();
     options.stage_ms = 300;
     options.pong_within_ms = 300;
+    options.pings = 2;
     Hosting hosting(options);
     using enum Caller::Does;
     std::vector<std::unique_ptr<Caller>> strangers;
@@ -423,7 +424,7 @@ TEST(NetLink, StrangersWhoConnectAndSayNothingCannotKeepAFriendOut) {
     EXPECT_EQ(told("a caller that said no hello within 300 ms"), 3)
         << testing::PrintToString(hosting.turned_away);
     EXPECT_EQ(told("a connection request not completed within 300 ms"), 2);
-    EXPECT_GE(told("a game that did not answer a ping within 300 ms"), 1);
+    EXPECT_GE(told("a game that did not answer its pings within 600 ms"), 1);
 }
 
 // tests/net_fault_relay.py, run until the test ends.

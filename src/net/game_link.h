@@ -19,9 +19,12 @@ struct LinkOptions {
     std::uint32_t silence_ms = 5000;            // nothing heard from the friend this long: it is gone
     std::uint32_t answer_timeout_ms = 5000;     // join: how long the host may take to let the guest in
     std::uint32_t stage_ms = 2000;              // host: a caller's time to connect and say hello
-    std::uint32_t pong_within_ms = 3000;        // host: a caller's time to answer each ping
+    std::uint32_t pong_within_ms = 3000;        // host: a caller's time for each ping it answers...
     int pings = 5;                              // round trips the host measures before the start
     std::uint16_t protocol = kProtocolVersion;  // only tests speak another
+    // ...taken together: one ping sent again over a lossy network may take
+    // longer than the others, but a caller answers all within this.
+    std::uint32_t pings_within_ms() const { return static_cast<std::uint32_t>(pings) * pong_within_ms; }
 };
 
 // How the handshake went. Both clocks start when it succeeds.

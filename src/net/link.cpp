@@ -282,7 +282,7 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
         }
         if (stop()) break;
         if (friend_) {
-            tell("a game that did not answer a ping within " + duration(options_.pong_within_ms));
+            tell("a game that did not answer its pings within " + duration(options_.pings_within_ms()));
             enet_peer_disconnect_now(friend_, kLeaving);
         } else {
             tell("your friend left before the game started");
@@ -336,8 +336,8 @@ Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
             return {"", delay, *round_trip};
         }
         if (!stop())
-            return failed(friend_ ? "your friend's game did not answer a ping within " +
-                                        duration(options_.pong_within_ms)
+            return failed(friend_ ? "your friend's game did not answer its pings within " +
+                                        duration(options_.pings_within_ms())
                                   : "your friend left before the game started");
     }
     if (friend_) close(ByeReason::quit);
@@ -473,10 +473,11 @@ void NetLink::start_with(ENetPeer* peer, std::uint16_t delay) {
 // lossy network must not put every key off for a second.
 std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<bool()>& stop) {
     std::vector<std::uint32_t> round_trips;
+    const std::uint64_t deadline = now_ms() + options_.pings_within_ms();
     for (int i = 0; i < options_.pings; ++i) {
         const auto stamp = static_cast<std::uint32_t>(now_ms());
         send_to(friend_, Ping{stamp});
-        const std::optional<std::uint32_t> pong = await_pong(stamp, stop);
+        const std::optional<std::uint32_t> pong = await_pong(stamp, deadline, stop);
         if (!pong) return std::nullopt;
         round_trips.push_back(*pong - stamp);
     }
@@ -486,10 +487,10 @@ std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<boo
     return *middle;
 }
 
-// When the pong for the ping stamped `stamp` came back, within a stage's
-// time. Another caller's hello meanwhile waits its turn.
-std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, const std::function<bool()>& stop) {
-    const std::uint64_t deadline = now_ms() + options_.pong_within_ms;
+// When the pong for the ping stamped `stamp` came back, before `deadline`.
+// Another caller's hello meanwhile waits its turn.
+std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, std::uint64_t deadline,
+                                                 const std::function<bool()>& stop) {
     while (!stop() && now_ms() < deadline) {
         const Heard heard = next(kSliceMs);
         if ((heard.kind == Heard::Kind::left && heard.peer == friend_) || friend_silent()) {

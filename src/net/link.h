@@ -144,7 +144,8 @@ private:
     std::optional<std::string> check_hello(ENetPeer* peer, const Hello& hello);
     void start_with(ENetPeer* peer, std::uint16_t delay);
     std::optional<std::uint32_t> measure_round_trip(const std::function<bool()>& stop);
-    std::optional<std::uint32_t> await_pong(std::uint32_t stamp, const std::function<bool()>& stop);
+    std::optional<std::uint32_t> await_pong(std::uint32_t stamp, std::uint64_t deadline,
+                                            const std::function<bool()>& stop);
 
     Handshake await_welcome(const std::string& where, const std::optional<JoinRoom>& room = {});
     Handshake await_start();

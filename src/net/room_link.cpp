@@ -29,10 +29,10 @@ RoomLink::Heard RoomLink::next(std::uint32_t timeout_ms) {
     if (next_frame_ == frames_.size()) {
         frames_.clear();
         next_frame_ = 0;
-        if (pipe_.state() != FramePipe::State::closed) {
-            pipe_.wait(timeout_ms);
-            frames_ = pipe_.take_frames();
-        }
+        // What came before the pipe closed is read all the same: the relay
+        // closes right after passing on the friend's last keys and bye.
+        if (pipe_.state() != FramePipe::State::closed) pipe_.wait(timeout_ms);
+        frames_ = pipe_.take_frames();
         if (frames_.empty())
             return {pipe_.state() == FramePipe::State::closed ? Heard::Kind::left : Heard::Kind::nothing};
     }
@@ -152,8 +152,8 @@ Handshake RoomLink::wait_for_friend(std::optional<std::uint16_t> input_delay_ms)
     }
     if (end_) return failed(room_closed("your friend left before the game started"));
     if (!stopped())
-        return failed(room_closed("your friend's game did not answer a ping within " +
-                                  duration(options_.pong_within_ms)));
+        return failed(room_closed("your friend's game did not answer its pings within " +
+                                  duration(options_.pings_within_ms())));
     return failed(kStoppedWaiting);
 }
 
@@ -172,10 +172,11 @@ std::optional<std::string> RoomLink::check_game(std::uint16_t protocol, const st
 std::optional<std::uint32_t> RoomLink::measure_round_trip() {
     std::vector<std::uint32_t> round_trips;
     last_heard_ms_ = now_ms();
+    const std::uint64_t deadline = now_ms() + options_.pings_within_ms();
     for (int i = 0; i < options_.pings; ++i) {
         const auto stamp = static_cast<std::uint32_t>(now_ms());
         send_message(Ping{stamp});
-        const std::optional<std::uint32_t> pong = await_pong(stamp);
+        const std::optional<std::uint32_t> pong = await_pong(stamp, deadline);
         if (!pong) return std::nullopt;
         round_trips.push_back(*pong - stamp);
     }
@@ -185,8 +186,7 @@ std::optional<std::uint32_t> RoomLink::measure_round_trip() {
     return *middle;
 }
 
-std::optional<std::uint32_t> RoomLink::await_pong(std::uint32_t stamp) {
-    const std::uint64_t deadline = now_ms() + options_.pong_within_ms;
+std::optional<std::uint32_t> RoomLink::await_pong(std::uint32_t stamp, std::uint64_t deadline) {
     while (!stopped() && now_ms() < deadline) {
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::left) {

@@ -64,7 +64,7 @@ private:
     std::string enter(const RelayFrame& request);
     std::optional<std::string> check_game(std::uint16_t protocol, const std::string& build_id);
     std::optional<std::uint32_t> measure_round_trip();
-    std::optional<std::uint32_t> await_pong(std::uint32_t stamp);
+    std::optional<std::uint32_t> await_pong(std::uint32_t stamp, std::uint64_t deadline);
     Handshake await_welcome();
     Handshake await_start(std::uint32_t round_trip_ms);
     void start();
