@@ -1,0 +1,47 @@
+// The page's carrier to a relay: a WebSocket to the relay's /relay with
+// the subprotocol vurorudeva-relay, every binary message one frame. The
+// browser hands the messages over only while the game's code sleeps
+// (ASYNCIFY), so the frames are queued as they come and waiting sleeps in
+// short turns.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "net/frame_pipe.h"
+
+namespace vuro {
+
+class WebSocketPipe final : public net::FramePipe {
+public:
+    // Connects to `url`: ws://HOST:PORT/relay, or wss:// for a page served
+    // over https. A URL the browser refuses leaves the pipe closed.
+    explicit WebSocketPipe(const std::string& url);
+    ~WebSocketPipe();
+    WebSocketPipe(const WebSocketPipe&) = delete;
+    WebSocketPipe& operator=(const WebSocketPipe&) = delete;
+
+    State state() const override { return state_; }
+    void send(std::span<const std::uint8_t> frame) override;
+    std::vector<std::vector<std::uint8_t>> take_frames() override;
+    void wait(std::uint32_t ms) override;
+    void close() override;
+    std::uint64_t bytes_sent() const override { return bytes_sent_; }
+    std::uint64_t bytes_received() const override { return bytes_received_; }
+
+    // What the browser tells of the socket.
+    void opened() { state_ = State::open; }
+    void closed() { state_ = State::closed; }
+    void received(std::span<const std::uint8_t> frame);
+
+private:
+    int socket_ = 0;  // the browser's handle; 0 for none
+    State state_ = State::connecting;
+    std::vector<std::vector<std::uint8_t>> frames_;
+    std::uint64_t bytes_sent_ = 0;
+    std::uint64_t bytes_received_ = 0;
+};
+
+}  // namespace vuro
