@@ -144,43 +144,6 @@ TEST(CommandLineTest, OptionsAnswerOrAreRefusedSayingWhatIsWrong) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "[keys]\np1_throw = S\n");
 }
 
-// vurorudeva-relay on loopback, on the port it chose, for as long as the
-// object lives.
-class LoopbackRelay {
-public:
-    LoopbackRelay() {
-        const std::string said = folder_.file("said");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int errors = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(errors, STDERR_FILENO);
-            ::execl(VURO_RELAY, VURO_RELAY, "--port", "0", nullptr);
-            ::_exit(127);
-        }
-        const std::regex listening("listening on UDP port ([0-9]+)");
-        for (int tries = 0; tries < 200 && port_.empty(); ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::ifstream in(said);
-            const std::string text(std::istreambuf_iterator<char>(in), {});
-            if (std::smatch match; std::regex_search(text, match, listening)) port_ = match[1];
-        }
-    }
-    ~LoopbackRelay() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    LoopbackRelay(const LoopbackRelay&) = delete;
-    LoopbackRelay& operator=(const LoopbackRelay&) = delete;
-
-    // Empty when the relay did not say it listens.
-    std::string address() const { return port_.empty() ? "" : "127.0.0.1:" + port_; }
-
-private:
-    test::TempFolder folder_;
-    pid_t pid_ = -1;
-    std::string port_;
-};
-
 void write_settings(const test::TempFolder& config, const std::string& text) {
     std::filesystem::create_directories(config.file("vurorudeva"));
     std::ofstream(config.file("vurorudeva/settings.ini")) << text;
@@ -190,7 +153,7 @@ void write_settings(const test::TempFolder& config, const std::string& text) {
 // settings' one; with neither, the code is refused before anything starts.
 // A wrong code shows which relay was asked: it answers "no such room".
 TEST(CommandLineTest, ARoomIsEnteredAtTheCommandLinesRelayElseTheSettings) {
-    const LoopbackRelay relay;
+    const test::LoopbackRelay relay(VURO_RELAY);
     ASSERT_NE(relay.address(), "") << "the relay did not start";
     const test::TempFolder relay_set, none_listening, bad_relay;
     write_settings(relay_set, "[online]\nrelay = " + relay.address() + "\n");

@@ -1,16 +1,21 @@
 #include "test_support.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <SDL.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,6 +270,29 @@ void send_udp(std::uint16_t port, const std::vector<std::uint8_t>& datagram) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
     close(fd);
+}
+
+LoopbackRelay::LoopbackRelay(const char* program) {
+    const std::string said = folder_.file("said");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int errors = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(errors, STDERR_FILENO);
+        ::execl(program, program, "--port", "0", nullptr);
+        ::_exit(127);
+    }
+    const std::regex listening("listening on UDP port ([0-9]+)");
+    for (int tries = 0; tries < 200 && port_.empty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(said);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        if (std::smatch match; std::regex_search(text, match, listening)) port_ = match[1];
+    }
+}
+
+LoopbackRelay::~LoopbackRelay() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace vuro::test

@@ -12,6 +12,7 @@
 
 #include <SDL_rect.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include "assets/freetype_font.h"
 #include "assets/picture_files.h"
@@ -145,6 +146,26 @@ struct ReplayRun {
 };
 ReplayRun run_replay(const std::string& script, const std::vector<std::string>& arguments = {},
                      bool with_trace = true);
+
+// vurorudeva-relay (the program at `program`) on loopback, on the port it
+// chose, for as long as the object lives.
+class LoopbackRelay {
+public:
+    explicit LoopbackRelay(const char* program);
+    ~LoopbackRelay();
+    LoopbackRelay(const LoopbackRelay&) = delete;
+    LoopbackRelay& operator=(const LoopbackRelay&) = delete;
+
+    // Empty when the relay did not say it listens.
+    std::string address() const { return port_.empty() ? "" : "127.0.0.1:" + port_; }
+    // 0 when the relay did not say it listens: UDP for games, TCP for browsers.
+    std::uint16_t port() const { return port_.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(port_)); }
+
+private:
+    TempFolder folder_;
+    pid_t pid_ = -1;
+    std::string port_;
+};
 
 // Sends one UDP datagram to `port` on this machine, as a stranger would.
 void send_udp(std::uint16_t port, const std::vector<std::uint8_t>& datagram);

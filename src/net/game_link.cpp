@@ -1,6 +1,7 @@
 #include "net/game_link.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vuro::net {
 namespace {
@@ -18,6 +19,12 @@ std::string build_words(const std::string& id) {
 }
 
 }  // namespace
+
+std::uint64_t now_ms() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 std::uint16_t choose_delay(std::uint32_t round_trip_ms) {
     const std::uint32_t needed = round_trip_ms + kSendIntervalMs + kDelayMarginMs;

@@ -84,6 +84,10 @@ protected:
     ~GameLink() = default;
 };
 
+// A handshake the player gave up.
+inline constexpr const char* kStoppedWaiting = "stopped waiting for a friend";
+// Milliseconds of the machine's steady clock: what the links time their waits by.
+std::uint64_t now_ms();
 // The input delay for a measured round trip: the round trip, one send
 // interval and a margin, in whole frames, two frames at least.
 std::uint16_t choose_delay(std::uint32_t round_trip_ms);

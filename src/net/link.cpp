@@ -36,12 +36,6 @@ constexpr int kMaxEventsPerPoll = 256;  // a flood of packets cannot keep poll f
 
 thread_local NetLink* servicing_link = nullptr;  // the link whose ENet host is being serviced
 
-std::uint64_t now_ms() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 bool enet_ready() {
     static const bool ready = enet_initialize() == 0;
     return ready;
@@ -50,8 +44,6 @@ bool enet_ready() {
 bool same_address(const ENetAddress& a, const ENetAddress& b) {
     return a.host == b.host && a.port == b.port;
 }
-
-const std::string kStopped = "stopped waiting for a friend";
 
 Handshake failed(std::string error) {
     return Handshake{std::move(error)};
@@ -266,7 +258,7 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
         end_.reset();
     }
     if (friend_) close(ByeReason::quit);
-    return failed(kStopped);
+    return failed(kStoppedWaiting);
 }
 
 // In a relay's room there is one caller, the friend who entered it: turned
@@ -316,7 +308,7 @@ Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
                                   : "your friend left before the game started");
     }
     if (friend_) close(ByeReason::quit);
-    return failed(kStopped);
+    return failed(kStoppedWaiting);
 }
 
 // A datagram to the friend's address every kKnockEveryMs while knocking is
@@ -507,7 +499,7 @@ std::string NetLink::open_room(const NetAddress& relay, const std::string& build
     if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return error;
     const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
     while (now_ms() < deadline) {
-        if (stopped()) return kStopped;
+        if (stopped()) return kStoppedWaiting;
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::connected)
             send_packet(friend_, encode_relay_frame(OpenRoom{kRelayProtocol, room_flags(hide_address)}));
@@ -563,7 +555,7 @@ Handshake NetLink::await_joined(const std::string& where, const std::optional<Jo
 Handshake NetLink::await_welcome(const std::string& where, const std::optional<JoinRoom>& room) {
     const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
     while (now_ms() < deadline) {
-        if (stopped()) return failed(kStopped);
+        if (stopped()) return failed(kStoppedWaiting);
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::connected) {
             if (room)
@@ -601,7 +593,7 @@ Handshake NetLink::await_welcome(const std::string& where, const std::optional<J
 Handshake NetLink::await_start() {
     last_heard_ms_ = now_ms();
     while (!friend_silent()) {
-        if (stopped()) return failed(kStopped);
+        if (stopped()) return failed(kStoppedWaiting);
         const Heard heard = next(kSliceMs);
         if (heard.kind == Heard::Kind::left) return failed("the host left before the game started");
         if (heard.kind != Heard::Kind::message) continue;

@@ -61,11 +61,14 @@ private:
     Heard heard_frame(const std::vector<std::uint8_t>& frame);
     void send_frame(const RelayFrame& frame);
     void send_message(const Message::Body& body);
-    std::string await_room_made();
-    Handshake await_welcome();
-    Handshake await_start();
+    std::string enter(const RelayFrame& request);
+    std::optional<std::string> check_game(std::uint16_t protocol, const std::string& build_id);
     std::optional<std::uint32_t> measure_round_trip();
     std::optional<std::uint32_t> await_pong(std::uint32_t stamp);
+    Handshake await_welcome();
+    Handshake await_start(std::uint32_t round_trip_ms);
+    void start();
+    void take(const Message::Body& message, Arrivals& arrivals);
     bool stopped() const { return stop_ && stop_(); }
     bool friend_silent() const;
     void end_with(LinkEnd end);
@@ -84,6 +87,7 @@ private:
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
     std::uint64_t last_frame_ms_ = 0;
+    std::uint64_t sent_before_start_ = 0, received_before_start_ = 0;
     LinkCounters counters_;
 };
 
