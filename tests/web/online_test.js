@@ -168,10 +168,9 @@ const kNoGame = [
 async function noGame(page, check) {
   for (const [query, expected] of kNoGame) {
     await page.goto(url + query);
-    const said = await waitFor(async () => {
-      const text = await page.textContent("#finding-what");
-      return (await page.isVisible("#finding-back")) && text;
-    }, 20000);
+    // The panel's words once it offers to go back, read in one go.
+    const said = await waitFor(() => page.evaluate(() =>
+      !document.getElementById("finding-back").hidden && document.getElementById("finding-what").textContent), 20000);
     check(said === expected, `${query} shows why there is no game (${said})`);
   }
 }

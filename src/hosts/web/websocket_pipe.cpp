@@ -45,7 +45,7 @@ WebSocketPipe::WebSocketPipe(const std::string& url) {
     attributes.createOnMainThread = EM_TRUE;
     const EMSCRIPTEN_WEBSOCKET_T socket = emscripten_websocket_new(&attributes);
     if (socket <= 0) {
-        state_ = State::closed;
+        socket_state_ = State::closed;
         return;
     }
     socket_ = socket;
@@ -62,8 +62,12 @@ WebSocketPipe::~WebSocketPipe() {
     emscripten_websocket_delete(socket_);
 }
 
+net::FramePipe::State WebSocketPipe::state() const {
+    return socket_state_ == State::closed && !frames_.empty() ? State::open : socket_state_;
+}
+
 void WebSocketPipe::send(std::span<const std::uint8_t> frame) {
-    if (state_ != State::open || frame.empty()) return;
+    if (socket_state_ != State::open || frame.empty()) return;
     // The browser copies the bytes before the call returns.
     const EMSCRIPTEN_RESULT result = emscripten_websocket_send_binary(
         socket_, const_cast<std::uint8_t*>(frame.data()), static_cast<std::uint32_t>(frame.size()));
@@ -85,18 +89,20 @@ std::vector<std::vector<std::uint8_t>> WebSocketPipe::take_frames() {
 void WebSocketPipe::wait(std::uint32_t ms) {
     constexpr double kTurnMs = 4;
     const double deadline = emscripten_get_now() + ms;
-    for (double now = emscripten_get_now(); frames_.empty() && state_ != State::closed && now < deadline;
-         now = emscripten_get_now())
+    for (double now = emscripten_get_now();
+         frames_.empty() && socket_state_ != State::closed && now < deadline; now = emscripten_get_now())
         emscripten_sleep(static_cast<unsigned>(std::min(kTurnMs, deadline - now) + 0.5));
 }
 
 // The browser sends what it holds before the close (a WebSocket closes
-// "lazily" for writing), and takes nothing more.
+// "lazily" for writing); what came and was not taken is of no more use to
+// the reader that closed the pipe.
 void WebSocketPipe::close() {
-    if (socket_ == 0 || state_ == State::closed) return;
+    frames_.clear();
+    if (socket_ == 0 || socket_state_ == State::closed) return;
     constexpr unsigned short kNormalClosure = 1000;
     emscripten_websocket_close(socket_, kNormalClosure, nullptr);
-    state_ = State::closed;
+    socket_state_ = State::closed;
 }
 
 }  // namespace vuro

@@ -3,6 +3,11 @@
 // browser hands the messages over only while the game's code sleeps
 // (ASYNCIFY), so the frames are queued as they come and waiting sleeps in
 // short turns.
+//
+// The relay closes the connection right after its last frames (the
+// friend's bye, that the friend left), and the browser may tell the close
+// in the same turn as the frames: the pipe is closed for its reader only
+// once every frame that came has been taken.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +28,7 @@ public:
     WebSocketPipe(const WebSocketPipe&) = delete;
     WebSocketPipe& operator=(const WebSocketPipe&) = delete;
 
-    State state() const override { return state_; }
+    State state() const override;
     void send(std::span<const std::uint8_t> frame) override;
     std::vector<std::vector<std::uint8_t>> take_frames() override;
     void wait(std::uint32_t ms) override;
@@ -32,13 +37,13 @@ public:
     std::uint64_t bytes_received() const override { return bytes_received_; }
 
     // What the browser tells of the socket.
-    void opened() { state_ = State::open; }
-    void closed() { state_ = State::closed; }
+    void opened() { socket_state_ = State::open; }
+    void closed() { socket_state_ = State::closed; }
     void received(std::span<const std::uint8_t> frame);
 
 private:
     int socket_ = 0;  // the browser's handle; 0 for none
-    State state_ = State::connecting;
+    State socket_state_ = State::connecting;
     std::vector<std::vector<std::uint8_t>> frames_;
     std::uint64_t bytes_sent_ = 0;
     std::uint64_t bytes_received_ = 0;
