@@ -3,9 +3,10 @@
 // runner joins it by the code the page shows, then the runner opens one and
 // the page joins. Each time both players' keys go through, the runner's
 // close ends both games, the page says why, and the page's trace and
-// recording are the runner's. A code of no room, a code that cannot be one
-// and a relay that cannot be reached are told in the page; ESC gives up
-// waiting for a friend and the page comes back.
+// recording are the runner's. Two pages meet through their panels, and the
+// one left says that its friend left. A code of no room, a code that cannot
+// be one and a relay that cannot be reached are told in the page; ESC gives
+// up waiting for a friend and the page comes back.
 //
 //   node online_test.js URL RELAY REPLAY DATA WORK
 //
@@ -157,6 +158,34 @@ async function runnerHosts(page, check) {
   }
 }
 
+// Two pages: one makes a room with its panel's button, the other joins
+// with the code typed into its panel (in lower case, with a space); both
+// play, and when the second page goes the first says that the friend left.
+async function pageMeetsPage(browser, check) {
+  const host = await browser.newPage();
+  const guest = await browser.newPage();
+  try {
+    await host.goto(url);
+    await host.click("#play-friend");
+    await host.click("#make-room");
+    const code = await waitFor(() => host.textContent("#room-code"), 20000);
+    await guest.goto(url);
+    await guest.click("#play-friend");
+    await guest.keyboard.type((code || "").toLowerCase().replace("-", " "));
+    await guest.keyboard.press("Enter");
+    const playing = await Promise.all([host, guest].map((page) =>
+      page.waitForSelector("#online-line:not([hidden])", { timeout: 20000 }).then(() => true, () => false)));
+    check(playing.every((started) => started), `a page joins another's room with the code typed in (${code})`);
+    await guest.close();
+    await host.waitForSelector("#end:not([hidden])", { timeout: 20000 }).catch(() => {});
+    const endText = await host.textContent("#end-text").catch(() => "");
+    check(endText === "Your friend left.", `the page whose friend's page went says so (${endText})`);
+  } finally {
+    await host.close();
+    if (!guest.isClosed()) await guest.close();
+  }
+}
+
 // What the page says when there is no game to be had.
 const kNoGame = [
   ["?room=ABCD-EFGH-JK", "No such room: check the code with your friend."],
@@ -207,6 +236,7 @@ async function givenUp(page, check) {
     await runnerHosts(page, check);
     await noGame(page, check);
     await givenUp(page, check);
+    await pageMeetsPage(browser, check);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

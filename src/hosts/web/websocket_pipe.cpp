@@ -46,6 +46,7 @@ WebSocketPipe::WebSocketPipe(const std::string& url) {
     const EMSCRIPTEN_WEBSOCKET_T socket = emscripten_websocket_new(&attributes);
     if (socket <= 0) {
         socket_state_ = State::closed;
+        end_taken_ = true;
         return;
     }
     socket_ = socket;
@@ -63,7 +64,13 @@ WebSocketPipe::~WebSocketPipe() {
 }
 
 net::FramePipe::State WebSocketPipe::state() const {
-    return socket_state_ == State::closed && !frames_.empty() ? State::open : socket_state_;
+    return socket_state_ == State::closed && !end_taken_ ? State::open : socket_state_;
+}
+
+// A socket that never opened brought nothing: its reader has nothing to take.
+void WebSocketPipe::closed() {
+    if (socket_state_ == State::connecting) end_taken_ = true;
+    socket_state_ = State::closed;
 }
 
 void WebSocketPipe::send(std::span<const std::uint8_t> frame) {
@@ -80,6 +87,7 @@ void WebSocketPipe::received(std::span<const std::uint8_t> frame) {
 }
 
 std::vector<std::vector<std::uint8_t>> WebSocketPipe::take_frames() {
+    if (frames_.empty() && socket_state_ == State::closed) end_taken_ = true;
     return std::exchange(frames_, {});
 }
 
@@ -99,6 +107,7 @@ void WebSocketPipe::wait(std::uint32_t ms) {
 // the reader that closed the pipe.
 void WebSocketPipe::close() {
     frames_.clear();
+    end_taken_ = true;
     if (socket_ == 0 || socket_state_ == State::closed) return;
     constexpr unsigned short kNormalClosure = 1000;
     emscripten_websocket_close(socket_, kNormalClosure, nullptr);

@@ -6,8 +6,10 @@
 //
 // The relay closes the connection right after its last frames (the
 // friend's bye, that the friend left), and the browser may tell the close
-// in the same turn as the frames: the pipe is closed for its reader only
-// once every frame that came has been taken.
+// in the same turn as the frames. So, as a socket's end of file, the pipe
+// is closed for its reader only once a taking found nothing more: every
+// frame that came is read before the close, and the reader tells a friend
+// who left (the relay's last frame) from a connection lost.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +40,13 @@ public:
 
     // What the browser tells of the socket.
     void opened() { socket_state_ = State::open; }
-    void closed() { socket_state_ = State::closed; }
+    void closed();
     void received(std::span<const std::uint8_t> frame);
 
 private:
     int socket_ = 0;  // the browser's handle; 0 for none
     State socket_state_ = State::connecting;
+    bool end_taken_ = false;  // the reader found the socket closed and nothing more come
     std::vector<std::vector<std::uint8_t>> frames_;
     std::uint64_t bytes_sent_ = 0;
     std::uint64_t bytes_received_ = 0;
