@@ -329,6 +329,45 @@ TEST(NetLink, AFriendWhoseMessagesAreHeldUpIsSilentThoughENetGoesOn) {
     EXPECT_LT(steady_clock::now() - sent, std::chrono::milliseconds(600 + 400));
 }
 
+// Over a lossy network a message sent again holds up all after it, for a
+// second or more: a friend whose machine answers is waited for through
+// that, and given up only when no message came for three times the silence.
+TEST(NetLink, AFriendWhoseMachineAnswersButWhoseMessagesAreLateIsWaitedFor) {
+    Hosting hosting;
+    RawGuest guest(hosting.link.port());
+    ASSERT_TRUE(guest.start());
+    ASSERT_TRUE(hosting.started());
+    const auto began = steady_clock::now();
+    std::optional<LinkEnd> end;
+    while (!end && steady_clock::now() - began < std::chrono::seconds(4)) {
+        guest.serve(5);  // its ENet acknowledges; its game sends nothing
+        end = hosting.link.poll(5).end;
+    }
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->why, LinkEnd::Why::silence);
+    EXPECT_GE(steady_clock::now() - began, std::chrono::milliseconds(3 * 600));
+    EXPECT_LT(steady_clock::now() - began, std::chrono::milliseconds(3 * 600 + 400));
+}
+
+// A game waiting for its friend pings it, so that the friend, waiting too,
+// hears from its machine and can tell it from one gone (ENet's own pings
+// come seconds apart).
+TEST(NetLink, AWaitingGameKeepsItsFriendHearingFromIt) {
+    Hosting hosting(LinkOptions{});
+    NetLink guest;
+    std::thread joining([&] { EXPECT_TRUE(guest.join("127.0.0.1", hosting.link.port(), kBuild)); });
+    ASSERT_TRUE(hosting.started());
+    joining.join();
+    std::chrono::milliseconds quietest{0};
+    for (const auto began = steady_clock::now();
+         steady_clock::now() - began < std::chrono::milliseconds(1500);) {
+        EXPECT_FALSE(hosting.link.poll(5).end);  // waiting
+        EXPECT_FALSE(guest.poll(0).end);         // busy
+        quietest = std::max(quietest, guest.quiet_for());
+    }
+    EXPECT_LT(quietest, std::chrono::milliseconds(300));
+}
+
 // A caller that connects through ENet and then does only what it is told.
 struct Caller {
     enum class Does { connects, connects_half, says_hello };

@@ -106,7 +106,9 @@ public:
     Handshake wait_for_friend() override {
         return link_.wait_for_friend([] { return false; });
     }
-    Handshake join_room(const std::string& code) override { return link_.join_room(relay_, code, build_, false); }
+    Handshake join_room(const std::string& code) override {
+        return link_.join_room(relay_, code, build_, false);
+    }
     GameLink& link() override { return link_; }
 
 private:
@@ -220,11 +222,12 @@ TEST(RoomLink, TellsWhyItCannotPlay) {
     const auto other_build = Player::desktop(relay.port(), "1.0.0+000000000000");
     const auto page = Player::page(relay.port());
     const Meeting meeting = meet(*other_build, *page);
-    EXPECT_EQ(meeting.joined.error, "your friend's game is another build of version 1.0.0, yours build " + kBuild +
-                                        ": both need the same build");
-    EXPECT_EQ(meeting.hosted.error, "your friend's game is build " + kBuild +
-                                        ", yours build 1.0.0+000000000000: both need the same build; the room is "
-                                        "closed");
+    EXPECT_EQ(meeting.joined.error, "your friend's game is another build of version 1.0.0, yours build " +
+                                        kBuild + ": both need the same build");
+    EXPECT_EQ(meeting.hosted.error,
+              "your friend's game is build " + kBuild +
+                  ", yours build 1.0.0+000000000000: both need the same build; the room is "
+                  "closed");
 
     // Nothing listens on the relay's port once it is gone.
     std::uint16_t port = 0;

@@ -71,8 +71,9 @@ public:
     // Waits up to `timeout_ms` for something from the friend, then takes all
     // that has come. Pings are answered here and not handed on.
     virtual Arrivals poll(std::uint32_t timeout_ms) = 0;
-    // Says bye with `reason` and disconnects, waiting up to `wait` so that
-    // the friend learns why. Afterwards poll only says the link has ended.
+    // Says bye with `reason` and disconnects once the friend has all this
+    // side sent, waiting for that while the friend's side answers: until
+    // nothing came from it for `wait`. Afterwards poll only says the link has ended.
     virtual void close(ByeReason reason, std::chrono::milliseconds wait = std::chrono::seconds(1)) = 0;
     virtual LinkCounters counters() const = 0;
     // How long nothing at all came from the friend's side of the link.

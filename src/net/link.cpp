@@ -18,8 +18,9 @@ namespace {
 // The friend, and places for callers who come meanwhile: strangers who
 // connect and say nothing hold one each for a stage's time at most.
 constexpr std::size_t kHostPeers = 8;
-constexpr std::uint32_t kSliceMs = 50;  // how often the waits look up
-constexpr std::uint32_t kLeaving = 1;   // ENet's disconnect data: the peer left on purpose
+constexpr std::uint32_t kSliceMs = 50;      // how often the waits look up
+constexpr std::uint32_t kCloseSliceMs = 5;  // and the close, for the acknowledgement
+constexpr std::uint32_t kLeaving = 1;       // ENet's disconnect data: the peer left on purpose
 // Through a relay, how long the two games try to reach each other directly,
 // and how often the host knocks meanwhile.
 constexpr std::uint64_t kDirectTryMs = 2000;
@@ -33,12 +34,24 @@ constexpr int kUsualHops = 64;
 constexpr std::size_t kLongestPacketTaken = 64 * 1024;
 constexpr std::size_t kMaxWaitingData = 4 * kLongestPacketTaken;
 constexpr int kMaxEventsPerPoll = 256;  // a flood of packets cannot keep poll from returning
+// A game waiting for its friend pings it this often, directly: the friend's
+// machine answers at once, so that either side can tell a friend whose
+// messages are late (held up behind one ENet sends again) from one gone.
+constexpr std::uint64_t kTouchEveryMs = 100;
+// A friend whose machine answers but who sends no message this many times
+// the silence is not playing: ENet would have given up a message lost that long.
+constexpr std::uint32_t kMessageSilences = 3;
 
 thread_local NetLink* servicing_link = nullptr;  // the link whose ENet host is being serviced
 
 bool enet_ready() {
     static const bool ready = enet_initialize() == 0;
     return ready;
+}
+
+// Everything sent to the peer has gone and been acknowledged.
+bool all_acknowledged(ENetPeer& peer) {
+    return enet_list_empty(&peer.outgoingCommands) && enet_list_empty(&peer.sentReliableCommands);
 }
 
 bool same_address(const ENetAddress& a, const ENetAddress& b) {
@@ -105,6 +118,11 @@ int NetLink::intercept(ENetHost* host, ENetEvent*) {
     }
     if (link->friend_ && same_address(host->receivedAddress, link->friend_->address)) {
         link->last_datagram_ms_ = now_ms();
+        // ENet refuses a packet this long, and holds up all the friend sends after it.
+        if (carries_packet_longer_than(*host, kLongestPacketTaken) && !link->held_up_) {
+            link->held_up_ = true;
+            ++link->counters_.oversize;
+        }
         if (link->started_) link->counters_.bytes_received += host->receivedDataLength;
     }
     return 0;
@@ -210,8 +228,23 @@ NetLink::Heard NetLink::heard_packet(ENetEvent& event) {
     return {Heard::Kind::message, event.peer, std::move(message->body)};
 }
 
+// Nothing at all from the friend's address for the silence; or its
+// messages stopped while it is held up behind a packet ENet refused, or for
+// far longer than any message is late.
 bool NetLink::friend_silent() const {
-    return friend_ && now_ms() - last_heard_ms_ > options_.silence_ms;
+    if (!friend_) return false;
+    const std::uint64_t no_message_ms = now_ms() - last_heard_ms_;
+    return static_cast<std::uint64_t>(quiet_for().count()) > options_.silence_ms ||
+           (held_up_ && no_message_ms > options_.silence_ms) ||
+           no_message_ms > kMessageSilences * options_.silence_ms;
+}
+
+// While this side waits, the friend reached directly is pinged (see
+// kTouchEveryMs). Through a relay, the relay would answer, not the friend.
+void NetLink::keep_in_touch() {
+    if (!friend_ || relayed() || now_ms() - last_touch_ms_ < kTouchEveryMs) return;
+    enet_peer_ping(friend_);
+    last_touch_ms_ = now_ms();
 }
 
 // The session is over: the friend is let go at once (it has left, said bye
@@ -622,6 +655,7 @@ bool NetLink::send(const Message::Body& body) {
 
 Arrivals NetLink::poll(std::uint32_t timeout_ms) {
     Arrivals arrivals;
+    if (timeout_ms > 0) keep_in_touch();
     std::uint32_t wait = timeout_ms;
     for (int events = 0; friend_ && events < kMaxEventsPerPoll; ++events, wait = 0) {
         const Heard heard = next(wait);
@@ -650,17 +684,26 @@ void NetLink::take(const Message::Body& message, Arrivals& arrivals) {
     }
 }
 
+// The bye and all before it reach the friend unless it is gone: the link
+// waits until ENet has them acknowledged, while the friend's machine
+// answers (a message lost on the way is sent again), up to the silence.
 void NetLink::close(ByeReason reason, std::chrono::milliseconds wait) {
     if (friend_ && !end_) {
         send_to(friend_, Bye{reason});
-        enet_peer_disconnect_later(friend_, kLeaving);
-        const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(wait.count());
+        const std::uint64_t deadline = now_ms() + options_.silence_ms;
         ENetEvent event;
-        while (now_ms() < deadline && service(event, kSliceMs) >= 0) {
+        while (friend_ && !all_acknowledged(*friend_) && now_ms() < deadline && quiet_for() < wait &&
+               service(event, kCloseSliceMs) >= 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == friend_) break;
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == friend_) friend_ = nullptr;
         }
-        if (friend_->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(friend_);
+        // Told once its machine has everything (it reads that before a
+        // disconnect that comes after); otherwise let go without a word, as
+        // a disconnect would throw away what it has not read yet.
+        if (friend_ && all_acknowledged(*friend_))
+            enet_peer_disconnect_now(friend_, kLeaving);
+        else if (friend_)
+            enet_peer_reset(friend_);
     }
     friend_ = nullptr;
     if (!end_) end_ = LinkEnd{LinkEnd::Why::left};

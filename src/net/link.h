@@ -135,6 +135,7 @@ private:
     Heard next(std::uint32_t timeout_ms);
     Heard heard_packet(ENetEvent& event);
     bool friend_silent() const;
+    void keep_in_touch();
     bool stopped() const { return stop_ && stop_(); }
     void end_with(LinkEnd end);
 
@@ -166,6 +167,8 @@ private:
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
     std::uint64_t last_datagram_ms_ = 0;  // from the friend's address
+    std::uint64_t last_touch_ms_ = 0;     // the last ping this side sent while it waited
+    bool held_up_ = false;                // the friend sent a packet ENet refuses
     LinkCounters counters_;
 };
 

@@ -101,7 +101,8 @@ std::string RoomLink::enter(const RelayFrame& request) {
 }
 
 std::string RoomLink::open_room() {
-    if (const std::string error = enter(OpenRoom{kRelayProtocol, kHideMyAddress}); !error.empty()) return error;
+    if (const std::string error = enter(OpenRoom{kRelayProtocol, kHideMyAddress}); !error.empty())
+        return error;
     const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
     while (now_ms() < deadline) {
         if (stopped()) return kStoppedWaiting;
@@ -112,7 +113,8 @@ std::string RoomLink::open_room() {
             room_code_ = made->code;
             return "";
         }
-        if (const auto* refused = std::get_if<RelayRefused>(&heard.relay)) return relay_refusal(refused->reason);
+        if (const auto* refused = std::get_if<RelayRefused>(&heard.relay))
+            return relay_refusal(refused->reason);
     }
     return "no relay answered within " + duration(options_.answer_timeout_ms);
 }
@@ -287,7 +289,8 @@ Arrivals RoomLink::poll(std::uint32_t timeout_ms) {
         // The relay's connection gone is the friend lost; the friend's own
         // leaving comes from the relay as left on purpose.
         if (heard.kind == Heard::Kind::left)
-            end_with({pipe_.state() == FramePipe::State::closed ? LinkEnd::Why::silence : LinkEnd::Why::left});
+            end_with(
+                {pipe_.state() == FramePipe::State::closed ? LinkEnd::Why::silence : LinkEnd::Why::left});
         if (heard.kind == Heard::Kind::message) take(heard.message, arrivals);
     }
     if (!end_ && friend_silent()) end_with({LinkEnd::Why::silence});
