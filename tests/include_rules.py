@@ -22,7 +22,7 @@ ALLOWED = {
     "net": {"session", "game", "screen", "assets", "config"},
     "hosts": {"session", "game", "screen", "assets", "config"},
     "hosts/desktop": {"hosts", "session", "game", "screen", "assets", "config", "net"},
-    "hosts/web": {"hosts", "session", "game", "screen", "assets", "config"},
+    "hosts/web": {"hosts", "session", "game", "screen", "assets", "config", "net"},
     "hosts/replay": {"hosts", "session", "game", "screen", "assets", "config", "net"},
     "relay": {"net", "config"},
 }

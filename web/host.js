@@ -86,7 +86,7 @@ const vuroHost = (() => {
   }
 
   document.getElementById("full-screen").addEventListener("click", () => vuroHost.switchFullScreen());
-  document.getElementById("play-again").addEventListener("click", () => location.assign(location.pathname));
+  document.getElementById("play-again").addEventListener("click", () => backToThePage());
   document.addEventListener("fullscreenchange", fit);
 
   // The session so far, as a replay script the desktop's programs play too.
@@ -117,6 +117,80 @@ const vuroHost = (() => {
     location.assign(location.pathname + "?watch=chosen");
   });
 
+  // Playing a friend: the page comes again as ?room=new (a room of its own)
+  // or ?room=CODE (the friend's), with the relay the address names, if any.
+  const kDefaultRelayPort = 29171;
+  const pageOptions = new URLSearchParams(location.search);
+  const friendPanel = document.getElementById("friend-panel");
+  const joinCode = document.getElementById("join-code");
+  function playAFriend(room) {
+    const next = new URLSearchParams({ room });
+    if (pageOptions.has("relay")) next.set("relay", pageOptions.get("relay"));
+    location.assign(location.pathname + "?" + next);
+  }
+  function backToThePage() {
+    const next = new URLSearchParams();
+    if (pageOptions.has("relay")) next.set("relay", pageOptions.get("relay"));
+    location.assign(location.pathname + (next.toString() ? "?" + next : ""));
+  }
+  document.getElementById("play-friend").addEventListener("click", (event) => {
+    friendPanel.hidden = !friendPanel.hidden;
+    if (!friendPanel.hidden) joinCode.focus();
+    else event.target.blur();
+  });
+  document.getElementById("make-room").addEventListener("click", () => playAFriend("new"));
+  friendPanel.addEventListener("submit", (event) => {
+    event.preventDefault();
+    if (joinCode.value.trim()) playAFriend(joinCode.value.trim());
+  });
+  // A code typed in is the field's, not the game's: the keys stop at the
+  // window, before the game's own listener there, and type as usual.
+  for (const type of ["keydown", "keyup"])
+    window.addEventListener(type, (event) => { if (event.target === joinCode) event.stopImmediatePropagation(); }, true);
+
+  // The relay's WebSocket: the page's own host and port (a relay serving the
+  // page with --web), or ?relay=HOST[:PORT]; wss:// for a page over https.
+  function relayAddress() {
+    const given = pageOptions.get("relay");
+    const place = given === null ? location.host : /:\d+$/.test(given) ? given : given + ":" + kDefaultRelayPort;
+    try {
+      return new URL((location.protocol === "https:" ? "wss://" : "ws://") + place + "/relay").href;
+    } catch (notAnAddress) {
+      return null;
+    }
+  }
+
+  // While the game finds the friend: what happens, and a way to give up
+  // (the Cancel button or ESC), which the game asks about now and then.
+  let gaveUp = false;
+  const finding = document.getElementById("finding");
+  function giveUp() {
+    gaveUp = true;
+    document.getElementById("cancel-finding").disabled = true;
+  }
+  document.getElementById("cancel-finding").addEventListener("click", giveUp);
+  document.getElementById("finding-back").addEventListener("click", backToThePage);
+  window.addEventListener("keydown", (event) => {
+    if (!finding.hidden && event.code === "Escape") giveUp();
+  });
+  function findingSays(text) {
+    document.getElementById("finding-what").textContent = text;
+  }
+  function startFinding(room) {
+    document.getElementById("loading").hidden = true;
+    canvas.hidden = true;
+    finding.hidden = false;
+    findingSays(room === "new" ? "Opening a room at the relay…" : "Joining the room " + room + "…");
+  }
+  document.getElementById("copy-code").addEventListener("click", () => {
+    const code = document.getElementById("room-code");
+    getSelection().selectAllChildren(code);
+    if (navigator.clipboard) navigator.clipboard.writeText(code.textContent).catch(() => document.execCommand("copy"));
+    else document.execCommand("copy");
+  });
+  // "the relay could not be reached" as the page writes it.
+  const sentence = (words) => words.charAt(0).toUpperCase() + words.slice(1) + ".";
+
   // The recording the page's address names: ?watch=chosen (the file chooser's),
   // or the address of a recording beside the page.
   async function recordingToWatch(source) {
@@ -130,8 +204,14 @@ const vuroHost = (() => {
     // Loads the game with the page's options: ?watch=… plays a recording,
     // ?trace writes the replay runner's trace into the page's files.
     async start() {
-      const options = new URLSearchParams(location.search);
+      const options = pageOptions;
       if (options.has("trace")) Module.arguments.push("--trace", "/trace.jsonl");
+      if (options.has("room")) {
+        const relay = relayAddress();
+        if (!relay) return vuroHost.fatal("To play a friend, name the relay as ?relay=HOST:PORT.");
+        Module.arguments.push("--room", options.get("room"), "--relay", relay);
+        startFinding(options.get("room"));
+      }
       if (options.has("watch")) {
         let text = null;
         try {
@@ -193,10 +273,43 @@ const vuroHost = (() => {
       if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
       else document.getElementById("stage").requestFullscreen().catch(() => {});
     },
-    ended(why) {
+    // The game asks whether its player gave up finding the friend.
+    gaveUp() {
+      return gaveUp;
+    },
+    roomOpen(code) {
+      findingSays("Your room is open.");
+      document.getElementById("room-code").textContent = code;
+      document.getElementById("room-made").hidden = false;
+    },
+    joining(code) {
+      findingSays("Joining the room " + code + "…");
+    },
+    // No game: why, or back to the page for a player who gave up.
+    noGame(why) {
+      if (gaveUp) return backToThePage();
+      findingSays(sentence(why));
+      document.getElementById("room-made").hidden = true;
+      document.getElementById("cancel-finding").hidden = true;
+      document.getElementById("finding-back").hidden = false;
+    },
+    // The game starts: who plays which player, with either key set of the
+    // keyboard, and who chooses the opponent.
+    playingOnline(host, delayMs) {
+      finding.hidden = true;
+      canvas.hidden = false;
+      const line = document.getElementById("online-line");
+      line.textContent = "Playing a friend through the relay: you play " +
+        (host ? "Player1 (blue), your friend the right player (red)" : "the right player (red), your friend Player1 (blue)") +
+        ". Either key set plays your player; " + (host ? "you choose" : "your friend chooses") +
+        " the opponent. Keys take effect after " + delayMs + " ms on both sides.";
+      line.hidden = false;
+    },
+    // `online` says how a game with a friend ended.
+    ended(why, online) {
       if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-      const titles = { close: "The game was closed.", end: "The recording has ended." };
-      showEnd(titles[why] || "まったね～！！  The game has ended.", "Thank you for playing.");
+      const titles = { close: "The game was closed.", end: online ? "The game with your friend has ended." : "The recording has ended." };
+      showEnd(titles[why] || "まったね～！！  The game has ended.", online ? sentence(online) : "Thank you for playing.");
     },
     fatal(message) {
       document.getElementById("loading").hidden = true;

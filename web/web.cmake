@@ -33,6 +33,21 @@ add_library(vuro_scripted STATIC
 target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
 target_compile_definitions(vuro_scripted PRIVATE VURO_VERSION="${PROJECT_VERSION}")
 
+# What the page needs of online play: the game's messages, the relay's
+# frames, the room's link and the lockstep, and the build id that names this
+# exact game in the handshake, made as the desktop's is, so that a page and
+# a desktop build of the same sources play together. ENet's link and the
+# finding through it are the desktop's alone.
+file(GLOB VURO_BUILD_ID_INPUTS CONFIGURE_DEPENDS
+  src/game/* src/flow/* src/screen/* data/*.bmp data/*.wav)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/build_id.cpp
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+          -DOUTPUT=${CMAKE_BINARY_DIR}/generated/build_id.cpp -P ${CMAKE_SOURCE_DIR}/cmake/build_id.cmake
+  DEPENDS ${VURO_BUILD_ID_INPUTS} cmake/build_id.cmake)
+add_library(vuro_net STATIC src/net/messages.cpp src/net/relay_messages.cpp src/net/game_link.cpp
+  src/net/room_link.cpp src/net/lockstep.cpp ${CMAKE_BINARY_DIR}/generated/build_id.cpp)
+target_link_libraries(vuro_net PUBLIC vuro_scripted)
+
 # The replay runner under node, reading and writing the machine's own files
 # (NODERAWFS); one .js file with the WebAssembly inside.
 add_executable(vurorudeva-replay src/hosts/replay/main.cpp src/hosts/replay/replay_online_web.cpp)
@@ -41,7 +56,7 @@ target_link_options(vurorudeva-replay PRIVATE
   -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 # -Wconversion as on the desktop; clang's would count signedness too, which gcc's leaves out.
-foreach(target vuro_game vuro_web_font vuro_files vuro_scripted vurorudeva-replay)
+foreach(target vuro_game vuro_web_font vuro_files vuro_scripted vuro_net vurorudeva-replay)
   target_compile_options(${target} PRIVATE -Wconversion -Wno-sign-conversion)
 endforeach()
 set_source_files_properties(${VURO_GLYPH_TABLE} PROPERTIES COMPILE_OPTIONS -Wno-conversion)
@@ -54,17 +69,20 @@ endforeach()
 
 # The game on the page: web/index.html and web/host.js beside the script and
 # its WebAssembly, the sprite sheet and the sounds built in under /data. The
-# host's pumps give the browser its turns through ASYNCIFY.
+# host's pumps give the browser its turns through ASYNCIFY, and so do the
+# waits for the relay's frames over the browser's WebSocket.
 add_executable(vurorudeva src/hosts/web/main.cpp src/hosts/web/web_host.cpp src/hosts/web/web_pads.cpp
-  src/hosts/pad_keys.cpp src/hosts/client_area.cpp)
-target_link_libraries(vurorudeva PRIVATE vuro_scripted vuro_files vuro_web_font)
+  src/hosts/web/websocket_pipe.cpp src/hosts/web/web_online.cpp src/hosts/pad_keys.cpp
+  src/hosts/client_area.cpp)
+target_link_libraries(vurorudeva PRIVATE vuro_net vuro_scripted vuro_files vuro_web_font)
 target_compile_options(vurorudeva PRIVATE -Wconversion -Wno-sign-conversion)
 set(VURO_EMBEDDED_DATA)
 foreach(name tundra.bmp tundra_fall.wav tundra_hit.wav)
   list(APPEND VURO_EMBEDDED_DATA "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data/${name}@/data/${name}")
 endforeach()
 target_link_options(vurorudeva PRIVATE
-  -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1 ${VURO_EMBEDDED_DATA})
+  -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1 -lwebsocket.js
+  ${VURO_EMBEDDED_DATA})
 set_target_properties(vurorudeva PROPERTIES LINK_DEPENDS
   "${CMAKE_SOURCE_DIR}/data/tundra.bmp;${CMAKE_SOURCE_DIR}/data/tundra_fall.wav;${CMAKE_SOURCE_DIR}/data/tundra_hit.wav")
 foreach(page_file index.html host.js)

@@ -1,7 +1,8 @@
 // The state's hash: 64-bit FNV-1a over every field, each written as its
-// bytes from the lowest up, so neither padding nor the machine's byte order
-// can change it.
+// bytes from the lowest up, so neither padding, the machine's byte order nor
+// its word size can change it.
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -15,10 +16,13 @@ namespace {
 
 class Fnv1a {
 public:
+    // A count (std::size_t) is written as 64 bits on every machine: it is 32
+    // in the browser's WebAssembly, whose game must hash as the desktop's.
     template <std::integral Number>
     void add(Number value) {
-        auto bits = static_cast<std::make_unsigned_t<Number>>(value);
-        for (std::size_t i = 0; i < sizeof(Number); ++i) {
+        using Written = std::conditional_t<std::same_as<Number, std::size_t>, std::uint64_t, Number>;
+        auto bits = static_cast<std::make_unsigned_t<Written>>(value);
+        for (std::size_t i = 0; i < sizeof(Written); ++i) {
             hash_ = (hash_ ^ (bits & 0xFFu)) * 0x100000001B3u;
             bits = static_cast<decltype(bits)>(bits >> 8);
         }

@@ -4,8 +4,10 @@
 //
 // The page gives its options as arguments: `--watch FILE` plays a
 // recording the page put in its file system, with the keys as the remote
-// control; `--trace FILE` writes the replay runner's trace. Every session
-// is recorded as it is played; vuro_save_session writes it out whole.
+// control; `--trace FILE` writes the replay runner's trace; `--room new`
+// opens a room at the relay `--relay URL` and `--room CODE` joins one, to
+// play a friend online. Every session is recorded as it is played;
+// vuro_save_session writes it out whole.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -21,6 +23,8 @@
 #include "assets/text_file.h"
 #include "game/game.h"
 #include "hosts/web/web_host.h"
+#include "hosts/web/web_online.h"
+#include "net/lockstep.h"
 #include "session/playback.h"
 #include "session/script.h"
 #include "session/session_loop.h"
@@ -39,6 +43,8 @@ constexpr const char* kSavedTrace = "/saved-trace.jsonl";
 struct PageOptions {
     std::optional<std::string> watch_file;
     std::optional<std::string> trace_file;
+    std::optional<std::string> room;  // "new" or a room's code
+    std::string relay;                // ws://HOST:PORT/relay
 };
 
 PageOptions page_options(int argc, char** argv) {
@@ -47,19 +53,26 @@ PageOptions page_options(int argc, char** argv) {
         const std::string_view option = argv[i];
         if (option == "--watch") options.watch_file = argv[i + 1];
         if (option == "--trace") options.trace_file = argv[i + 1];
+        if (option == "--room") options.room = argv[i + 1];
+        if (option == "--relay") options.relay = argv[i + 1];
     }
     return options;
 }
 
-void page_shows_end(const char* why) {
-    EM_ASM({ vuroHost.ended(UTF8ToString($0)); }, why);
+// `online_end` says how a session online ended, in the player's words.
+void page_shows_end(vuro::ExitReason why, const std::string& online_end) {
+    const char* how = why == vuro::ExitReason::close  ? "close"
+                      : why == vuro::ExitReason::quit ? "quit"
+                                                      : "end";
+    EM_ASM({ vuroHost.ended(UTF8ToString($0), UTF8ToString($1)); }, how, online_end.c_str());
 }
 
-// What vuro_save_session needs while the game runs.
+// What vuro_save_session needs while the game runs, and once it is over.
 struct Running {
     const vuro::VirtualClock* clock = nullptr;
     std::FILE* trace = nullptr;
     std::string trace_file;
+    bool over = false;  // the recording and the trace are whole
 } running;
 
 // A file of the page's own, whole; what the page writes stays far below the bound.
@@ -74,17 +87,18 @@ std::string whole_file(const std::string& path) {
 // The session so far as a replay script (kSavedRecording), ending a
 // millisecond after the game's last step, where the replay runner's trace of
 // it ends too; and the trace so far (kSavedTrace). The page downloads the one
-// and its tests read the other.
+// and its tests read the other. A session that is over has its end already.
 extern "C" EMSCRIPTEN_KEEPALIVE void vuro_save_session() {
-    if (!running.clock) return;
-    const vuro::ScriptEvent end{running.clock->elapsed_ms() + 1, vuro::ScriptVerb::end, 0, {}};
-    const std::string text = whole_file(kRecording) + vuro::script_line(end) + "\n";
+    if (!running.clock && !running.over) return;
+    std::string text = whole_file(kRecording);
+    if (running.clock)
+        text += vuro::script_line({running.clock->elapsed_ms() + 1, vuro::ScriptVerb::end, 0, {}}) + "\n";
     if (std::FILE* out = std::fopen(kSavedRecording, "w")) {
         std::fputs(text.c_str(), out);
         std::fclose(out);
     }
-    if (!running.trace) return;
-    std::fflush(running.trace);
+    if (running.trace_file.empty()) return;
+    if (running.trace) std::fflush(running.trace);
     const std::string trace = whole_file(running.trace_file);
     if (std::FILE* out = std::fopen(kSavedTrace, "w")) {
         std::fputs(trace.c_str(), out);
@@ -92,8 +106,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vuro_save_session() {
     }
 }
 
+// The friend is found before the game starts, so that the game's clock and
+// keys begin with the session; nothing when there is no game (the page says why).
 int main(int argc, char** argv) {
     const PageOptions options = page_options(argc, argv);
+    std::optional<vuro::RoomFriend> room_friend;
+    if (options.room && !room_friend.emplace(options.relay).find(*options.room)) return 0;
     std::vector<vuro::ScriptEvent> watched;
     if (options.watch_file) {
         std::string error;
@@ -116,16 +134,22 @@ int main(int argc, char** argv) {
     try {
         const auto fonts = vuro::open_game_font();
         vuro::Trace trace(trace_out.get(), host.clock());
+        // The game outlives the lockstep, which asks it for its hash to the end.
         vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file, &trace);
+        std::optional<vuro::net::LockstepSession> lockstep;
+        if (room_friend) {
+            host.set_session(
+                lockstep.emplace(room_friend->link(), room_friend->side(), room_friend->delay_ms()));
+            lockstep->set_digest([&game] { return game.hash(); });
+        }
         const vuro::SessionLog log{&trace, recorder.get()};
         const vuro::ExitReason why = options.watch_file
                                          ? vuro::watch_session(game, host, host, host.clock(), log)
                                          : vuro::run_session(game, host, host.clock(), log);
-        running = {};
+        if (trace_out) std::fflush(trace_out.get());
+        running = {.trace_file = running.trace_file, .over = true};
         if (why == vuro::ExitReason::failed) return 1;
-        page_shows_end(why == vuro::ExitReason::close  ? "close"
-                       : why == vuro::ExitReason::quit ? "quit"
-                                                       : "end");
+        page_shows_end(why, lockstep ? vuro::finish_online(*lockstep, host.clock().elapsed_ms(), why) : "");
         return 0;
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);

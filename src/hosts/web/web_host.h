@@ -43,6 +43,9 @@ public:
         keys_.on_happening(std::move(listener));
     }
     const VirtualClock& clock() const { return clock_.game(); }
+    // A session online: the page's keys go to it, and it says when the
+    // game clock may move on.
+    void set_session(Session& session) { session_ = &session; }
 
     void show_window(const Image& screen) override;
     void present() override;

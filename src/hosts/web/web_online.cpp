@@ -1,0 +1,86 @@
+#include "hosts/web/web_online.h"
+
+#include <optional>
+
+#include <emscripten.h>
+
+#include "config/online_options.h"
+#include "net/build_id.h"
+
+namespace vuro {
+
+namespace {
+
+// The page's Cancel button or ESC while the game finds the friend.
+bool page_gave_up() {
+    return EM_ASM_INT({ return vuroHost.gaveUp() ? 1 : 0; }) != 0;
+}
+
+void page_shows_room(const std::string& code) {
+    EM_ASM({ vuroHost.roomOpen(UTF8ToString($0)); }, code.c_str());
+}
+
+// As the relay shows codes: 7K3M-Q9XF-R2.
+void page_shows_joining(const std::string& code) {
+    const std::string shown = code.substr(0, 4) + "-" + code.substr(4, 4) + "-" + code.substr(8);
+    EM_ASM({ vuroHost.joining(UTF8ToString($0)); }, shown.c_str());
+}
+
+// Why there is no game; a page whose player gave up goes back instead.
+void page_shows_no_game(const std::string& why) {
+    EM_ASM({ vuroHost.noGame(UTF8ToString($0)); }, why.c_str());
+}
+
+void page_shows_playing(net::Side side, std::uint16_t delay_ms) {
+    EM_ASM({ vuroHost.playingOnline($0 != 0, $1); }, side == net::Side::host ? 1 : 0, delay_ms);
+}
+
+}  // namespace
+
+RoomFriend::RoomFriend(const std::string& relay_url) : pipe_(relay_url), link_(pipe_, kBuildId) {
+    link_.give_up_when(page_gave_up);
+}
+
+bool RoomFriend::find(const std::string& room) {
+    const bool host = room == "new";
+    side_ = host ? net::Side::host : net::Side::guest;
+    const net::Handshake handshake = host ? open_room_and_wait() : join(room);
+    if (!handshake) {
+        page_shows_no_game(handshake.error);
+        return false;
+    }
+    delay_ms_ = handshake.input_delay_ms;
+    page_shows_playing(side_, delay_ms_);
+    return true;
+}
+
+net::Handshake RoomFriend::open_room_and_wait() {
+    if (const std::string error = link_.open_room(); !error.empty()) return {error};
+    page_shows_room(link_.room_code());
+    return link_.wait_for_friend();
+}
+
+// A code that cannot be a room's is not taken to the relay.
+net::Handshake RoomFriend::join(const std::string& typed) {
+    const std::optional<std::string> code = typed_code(typed);
+    if (!code)
+        return {"'" + typed + "' is no room's code: a code is ten letters and digits, as 7K3M-Q9XF-R2"};
+    page_shows_joining(*code);
+    return link_.join_room(*code);
+}
+
+// As two desktops end a session: a quit or a close both games took is told
+// to the friend with the last keys; a friend gone, or two games apart, is
+// the session's own end, with its own sentence.
+std::string finish_online(net::LockstepSession& session, std::int64_t ms, ExitReason why) {
+    const bool closed = why == ExitReason::close;
+    if (!session.end())
+        session.game_ended(ms, closed                    ? net::ByeReason::closed
+                               : why == ExitReason::quit ? net::ByeReason::quit
+                                                         : net::ByeReason::ended);
+    if (session.end()) return session.end()->message;
+    if (closed) return session.closed_by_friend() ? "your friend closed the game" : "the game was closed";
+    return why == ExitReason::quit ? "the game was quit" : "this side's session ended";
+}
+
+}  // namespace vuro

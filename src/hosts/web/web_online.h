@@ -1,0 +1,49 @@
+// Playing a friend from the page: the two games meet in a relay's room, the
+// page's through a WebSocket to the relay, and play in lockstep as two
+// desktops do. The page tells the player how the finding goes (the room's
+// code to pass on, the waiting, the joining, why not) and how the session
+// ended, in the same sentences as the desktop's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/step.h"
+#include "hosts/web/websocket_pipe.h"
+#include "net/lockstep.h"
+#include "net/room_link.h"
+
+namespace vuro {
+
+// The friend found through a relay's room: the link to it, this side and
+// the input delay the host chose.
+class RoomFriend {
+public:
+    // The relay at `relay_url` (ws://HOST:PORT/relay).
+    explicit RoomFriend(const std::string& relay_url);
+
+    // Opens a room when `room` is "new", else joins the room of that code,
+    // until the game starts. False, once the page says why (or has gone
+    // back, the player having given up), when there is no game.
+    bool find(const std::string& room);
+
+    net::RoomLink& link() { return link_; }
+    net::Side side() const { return side_; }
+    std::uint16_t delay_ms() const { return delay_ms_; }
+
+private:
+    net::Handshake open_room_and_wait();
+    net::Handshake join(const std::string& typed);
+
+    WebSocketPipe pipe_;
+    net::RoomLink link_;
+    net::Side side_ = net::Side::host;
+    std::uint16_t delay_ms_ = 0;
+};
+
+// Ends the online session once the game stopped at game millisecond `ms`
+// for `why`: the friend is told, as a desktop tells it, unless the session
+// ended for a reason of its own. Returns how it ended, in the player's words.
+std::string finish_online(net::LockstepSession& session, std::int64_t ms, ExitReason why);
+
+}  // namespace vuro
