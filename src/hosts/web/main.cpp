@@ -4,8 +4,9 @@
 //
 // The page gives its options as arguments: `--watch FILE` plays a
 // recording the page put in its file system, with the keys as the remote
-// control; `--trace FILE` writes the replay runner's trace. Every session
-// is recorded as it is played; vuro_save_session writes it out whole.
+// control; `--trace FILE` writes the replay runner's trace; `--language en`
+// draws the screens' words in English. Every session is recorded as it is
+// played; vuro_save_session writes it out whole.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -39,6 +40,7 @@ constexpr const char* kSavedTrace = "/saved-trace.jsonl";
 struct PageOptions {
     std::optional<std::string> watch_file;
     std::optional<std::string> trace_file;
+    vuro::Language language = vuro::Language::ja;
 };
 
 PageOptions page_options(int argc, char** argv) {
@@ -47,6 +49,8 @@ PageOptions page_options(int argc, char** argv) {
         const std::string_view option = argv[i];
         if (option == "--watch") options.watch_file = argv[i + 1];
         if (option == "--trace") options.trace_file = argv[i + 1];
+        if (option == "--language")
+            options.language = vuro::language_named(argv[i + 1]).value_or(options.language);
     }
     return options;
 }
@@ -116,7 +120,7 @@ int main(int argc, char** argv) {
     try {
         const auto fonts = vuro::open_game_font();
         vuro::Trace trace(trace_out.get(), host.clock());
-        vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file, &trace);
+        vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file, &trace, options.language);
         const vuro::SessionLog log{&trace, recorder.get()};
         const vuro::ExitReason why = options.watch_file
                                          ? vuro::watch_session(game, host, host, host.clock(), log)
