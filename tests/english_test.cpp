@@ -2,7 +2,6 @@
 // Japanese counterpart fills, clear of what is drawn around it; each screen
 // as its reference picture shows it; and the same game as in Japanese,
 // trace for trace.
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -106,9 +105,10 @@ TEST(EnglishTest, EveryTextKeepsItsInkInItsBoxClearOfWhatIsAroundIt) {
     }
 }
 
-// The menu's line goes on after the name field, and every texts of the
-// result panel and the pause stands where its Japanese counterpart stood:
-// texts that lines or fields are made of take the same cells.
+// Where more follows a text on its line, the English text takes the cells
+// of its Japanese counterpart, so that what follows stands where it always
+// stood: the menu's arrow after the name field (which is wiped whole for
+// the next name), the winner's name, the farewell's credit line.
 TEST(EnglishTest, TextsOnWhichMoreFollowsTakeTheirJapaneseCounterpartsCells) {
     const ScreenTexts& en = english();
     const ScreenTexts& ja = screen_texts(Language::ja);
