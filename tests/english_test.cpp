@@ -57,16 +57,21 @@ std::vector<Placed> english_texts() {
         {"farewell", std::string(en.farewell), 124, 0, 9, false, {121, 0, 233, 11}},
     };
     for (int level = 0; level < 6; ++level)  // the whole field is wiped for each
-        texts.push_back({"opponent " + std::to_string(level), std::string(en.opponents[level]), 269, 227, 9,
-                         false, {269, 227, 310, 238}});
+        texts.push_back({"opponent " + std::to_string(level),
+                         std::string(en.opponents[level]),
+                         269,
+                         227,
+                         9,
+                         false,
+                         {269, 227, 310, 238}});
     for (int i = 0; i < 3; ++i)  // struck twice, one pixel apart
         for (int strike = 0; strike < 2; ++strike)
-            texts.push_back({"display name " + std::to_string(i), std::string(en.hud_names[i]), 36 + strike, 171,
-                             9, false, inside_panel(34, 169, 39, 14)});
+            texts.push_back({"display name " + std::to_string(i), std::string(en.hud_names[i]), 36 + strike,
+                             171, 9, false, inside_panel(34, 169, 39, 14)});
     for (int day = 1; day <= 3; ++day)
         texts.push_back({"day " + std::to_string(day),
-                         std::string(en.day_before) + std::to_string(day) + std::string(en.day_after), 220, 10,
-                         21, true, inside_panel(218, 8, 74, 31)});
+                         std::string(en.day_before) + std::to_string(day) + std::string(en.day_after), 220,
+                         10, 21, true, inside_panel(218, 8, 74, 31)});
     for (const std::string_view line : en.winner_lines)
         for (const char* name : {"Player1", "Player2", "  CPU  "})
             texts.push_back({"winner", std::string(line) + name + "]", 176, 168, 9, false,
@@ -177,7 +182,8 @@ TEST(EnglishTest, EveryScreenShowsItsReferencePicture) {
     ASSERT_EQ(run.status, 0) << run.errors;
     for (const std::string& shot : shots) {
         SCOPED_TRACE(shot);
-        EXPECT_TRUE(test::same_picture(test::read_png(folder.file(shot)), test::read_png(kReferences + "/" + shot)));
+        EXPECT_TRUE(
+            test::same_picture(test::read_png(folder.file(shot)), test::read_png(kReferences + "/" + shot)));
     }
 }
 
@@ -193,7 +199,8 @@ TEST(EnglishTest, TheSameScriptPlaysTheSameGameInEitherLanguage) {
     ASSERT_GT(ja.trace.size(), 3600u) << "the frames of three whole days at least";
     EXPECT_EQ(en.trace, ja.trace);
     for (const std::string& shot : shots_of(script))
-        EXPECT_FALSE(test::same_picture(test::read_png(en_shots.file(shot)), test::read_png(ja_shots.file(shot))))
+        EXPECT_FALSE(
+            test::same_picture(test::read_png(en_shots.file(shot)), test::read_png(ja_shots.file(shot))))
             << shot << " shows no English";
 }
 
@@ -204,7 +211,8 @@ TEST(EnglishTest, TheRunnerSpeaksJapaneseUnlessToldAndRefusesAnUnknownLanguage) 
     const std::string title = "3090 shot title.png\n3100 end\n";
     ASSERT_EQ(test::run_replay(title, {"--shots", plain.path}).status, 0);
     ASSERT_EQ(test::run_replay(title, {"--language", "ja", "--shots", ja.path}).status, 0);
-    EXPECT_TRUE(test::same_picture(test::read_png(plain.file("title.png")), test::read_png(ja.file("title.png"))));
+    EXPECT_TRUE(
+        test::same_picture(test::read_png(plain.file("title.png")), test::read_png(ja.file("title.png"))));
     const auto refused = test::run_replay(title, {"--language", "fr"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.errors.find("--language ja|en"), std::string::npos) << refused.errors;
