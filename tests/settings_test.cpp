@@ -57,6 +57,8 @@ TEST(SettingsTest, EachBadLineIsToldOnceAndTheRestApplies) {
         {"scale = big", "", 4,
          "bad scale 'big' (integer, fit or a whole number 1 to 8); keeping the default"},
         {"scale = 2.5", "", 4, "bad scale '2.5'"},
+        {"language = english", "", 4, "bad language 'english' (ja or en); keeping the default"},
+        {"language =", "", 4, "bad language ''"},
         {"mode = window", "", 4, "mode is set again (first on line 3); this line is ignored"},
         {"colour = blue", "", 4, "unknown setting 'colour' in [display]; ignored"},
         {"just some words", "", 4, "not a [section] or name = value: 'just some words'; ignored"},
@@ -218,6 +220,7 @@ TEST(SettingsTest, TheWrittenFileReadsBackTheSameAndExplainsEverySetting) {
     changed.keys[action("p2_throw")] = {SDL_SCANCODE_SPACE};
     changed.relay = NetAddress{"relay.example.org", 4000};
     changed.relay_only = true;
+    changed.language = Language::en;
     Settings relay_on_its_port;
     relay_on_its_port.relay = NetAddress{"10.1.2.3", kDefaultRelayPort};
     for (const Settings& settings : {Settings{}, changed, relay_on_its_port}) {
@@ -232,6 +235,8 @@ TEST(SettingsTest, TheWrittenFileReadsBackTheSameAndExplainsEverySetting) {
     EXPECT_NE(settings_text(changed).find("\nmode = full screen\n"), std::string::npos);
     EXPECT_NE(settings_text(Settings{}).find("\nmode = window\n"), std::string::npos);
     EXPECT_NE(settings_text(Settings{}).find("\nscale = integer\n"), std::string::npos);
+    EXPECT_NE(settings_text(Settings{}).find("\nlanguage = ja\n"), std::string::npos);
+    EXPECT_NE(settings_text(changed).find("\nlanguage = en\n"), std::string::npos);
     EXPECT_NE(settings_text(Settings{}).find("\np2_make = RO, RIGHT_SHIFT\n"), std::string::npos);
     EXPECT_NE(settings_text(Settings{}).find("\n[online]\n"), std::string::npos);
     EXPECT_NE(settings_text(Settings{}).find("\n# relay = relay.example.org\n"), std::string::npos)

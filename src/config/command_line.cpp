@@ -15,6 +15,8 @@ const char* const kUsage =
     "  --scale N|integer|fit  show the game N times its size (1 to 8), at the\n"
     "                         largest whole number that fits (integer), or as\n"
     "                         large as the window or the display allows (fit)\n"
+    "  --language ja|en       the words on the game's screens in Japanese (ja,\n"
+    "                         the game's own) or English (en)\n"
     "  --keys FILE            take the keys from FILE, written as the settings\n"
     "                         file's [keys] section (see --print-keys)\n"
     "  --print-keys           print the keys in effect as the settings file has\n"
@@ -72,6 +74,7 @@ private:
         if (option == "--fullscreen") return flag(option, value, [&] { line_.full_screen = true; });
         if (option == "--window") return flag(option, value, [&] { line_.full_screen = false; });
         if (option == "--scale") return take_scale(value);
+        if (option == "--language") return take_language(value);
         if (option == "--keys") return take_file(option, value, line_.keys_file);
         if (option == "--record") return take_file(option, value, line_.record_file);
         if (option == "--watch") return take_file(option, value, line_.watch_file);
@@ -131,6 +134,14 @@ private:
         if (!line_.scale)
             line_.error =
                 "bad scale '" + std::string(*value) + "' for --scale (integer, fit or a whole number 1 to 8)";
+    }
+
+    void take_language(std::optional<std::string_view> given) {
+        const std::optional<std::string_view> value = value_of("--language", given, "a language: ja or en");
+        if (!value) return;
+        line_.language = language_named(*value);
+        if (!line_.language)
+            line_.error = "bad language '" + std::string(*value) + "' for --language (ja or en)";
     }
 
     // The port is optional: a number standing next, or after '='.

@@ -10,6 +10,7 @@
 
 #include "config/online_options.h"
 #include "config/scale.h"
+#include "game/texts.h"
 
 namespace vuro {
 
@@ -18,6 +19,7 @@ struct CommandLine {
     Answer answer = Answer::play;
     std::optional<bool> full_screen;         // --fullscreen or --window, the last one given
     std::optional<ScaleChoice> scale;        // --scale
+    std::optional<Language> language;        // --language
     std::optional<std::string> keys_file;    // --keys
     std::optional<std::string> record_file;  // --record: the session written down as a replay script
     std::optional<std::string> watch_file;   // --watch: a recorded session played back

@@ -120,7 +120,7 @@ private:
     }
 
     bool known(const std::string& name) const {
-        if (section_ == Section::display) return name == "mode" || name == "scale";
+        if (section_ == Section::display) return name == "mode" || name == "scale" || name == "language";
         if (section_ == Section::online) return name == "relay" || name == "relay_only";
         return key_action_named(name).has_value();
     }
@@ -139,6 +139,11 @@ private:
             else
                 problem(number, "bad scale " + quoted_piece(value) +
                                     " (integer, fit or a whole number 1 to 8); keeping the default");
+        } else if (name == "language" && section_ == Section::display) {
+            if (const std::optional<Language> language = language_named(value))
+                settings.language = *language;
+            else
+                problem(number, "bad language " + quoted_piece(value) + " (ja or en); keeping the default");
         } else if (name == "relay" && section_ == Section::online) {
             take_relay(number, value);
         } else if (name == "relay_only" && section_ == Section::online) {
@@ -230,6 +235,11 @@ constexpr const char* kScaleHeading =
     "# display holds, every game pixel a sharp square), fit (as large as the\n"
     "# window or the display allows), or a whole number 1 to 8.\n";
 
+constexpr const char* kLanguageHeading =
+    "\n"
+    "# The language of the words on the game's screens: ja (Japanese, the\n"
+    "# game's own) or en (English).\n";
+
 constexpr const char* kOnlineHeading =
     "[online]\n"
     "# The relay (vurorudeva-relay) where friends whose games cannot reach\n"
@@ -297,7 +307,8 @@ ReadSettings parse_settings(std::string_view text) {
 
 std::string settings_text(const Settings& settings) {
     return std::string(kFileHeading) + "mode = " + (settings.full_screen ? "full screen" : "window") + "\n" +
-           kScaleHeading + "scale = " + name_of_scale(settings.scale) + "\n\n" + online_text(settings) +
+           kScaleHeading + "scale = " + name_of_scale(settings.scale) + "\n" + kLanguageHeading +
+           "language = " + std::string(name_of_language(settings.language)) + "\n\n" + online_text(settings) +
            "\n" + keys_text(settings.keys);
 }
 

@@ -17,14 +17,16 @@
 #include "config/key_bindings.h"
 #include "config/online_options.h"
 #include "config/scale.h"
+#include "game/texts.h"
 
 namespace vuro {
 
 struct Settings {
     bool full_screen = false;  // at the start
     ScaleChoice scale;
-    std::optional<NetAddress> relay;  // where rooms are opened and entered, unless --relay says
-    bool relay_only = false;          // the friend is never told this machine's address
+    Language language = Language::ja;  // of the texts on the game's screens
+    std::optional<NetAddress> relay;   // where rooms are opened and entered, unless --relay says
+    bool relay_only = false;           // the friend is never told this machine's address
     KeyBindings keys = default_key_bindings();
 };
 

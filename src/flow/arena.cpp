@@ -87,11 +87,10 @@ void Game::draw_hud() {
     PicScreen.Line(36, 210, 84, 17, palette(0), LineShape::box_fill);
     BitBlt(PicScreen, 387, 167, 93, 65, PicScreen, 32, 167, RasterOp::SRCCOPY);
 
-    static constexpr const char* kNames[] = {" Ｐ１", " Ｐ２", "ＣＰＵ"};
     for (int i = 0; i < 2; ++i) {
         const int h = hud(i);
         PicScreen.ForeColor = palette(9 + 3 * i);
-        const char* name = kNames[i == 0 ? 0 : cpu_level == 0 ? 1 : 2];
+        const std::string_view name = texts_.hud_names[i == 0 ? 0 : cpu_level == 0 ? 1 : 2];
         lprint(static_cast<std::int16_t>(36 + h), 171, name);
         lprint(static_cast<std::int16_t>(37 + h), 171, name);  // struck twice: bold
         draw_stars(i);

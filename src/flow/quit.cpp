@@ -2,6 +2,7 @@
 // text and the two small players on the sprite sheet's surface, reveals it
 // on the screen, waits two seconds and ends the program.
 #include "game/game.h"
+#include "screen/text_buffer.h"
 
 namespace vuro {
 
@@ -15,7 +16,9 @@ void Game::quit_sequence() {
     // stands) and the game's credit line.
     PicGrp.CurrentX = 124;
     PicGrp.CurrentY = 0;
-    PicGrp.Print("『まったね～！！』  Vurorudeva Rov!! Snow-Fight");
+    TextBuffer strip;
+    strip << texts_.farewell << "  Vurorudeva Rov!! Snow-Fight";
+    PicGrp.Print(strip);
     go_to(Stage::farewell_line);
 }
 

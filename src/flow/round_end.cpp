@@ -7,10 +7,8 @@ namespace vuro {
 
 namespace {
 
-// The texts of the result panel, cut from the game's own strings.
-constexpr std::u32string_view kHeadings = U"勝負有り総合優勝";
+// The winners' names, seven-character fields: Player1, a second person, the computer.
 constexpr std::u32string_view kNames = U"Player1Player2  CPU  ";
-constexpr std::u32string_view kReasons = U"　占領　　場外　時間切れ 共倒れ ";
 
 }  // namespace
 
@@ -35,31 +33,26 @@ void Game::result_panel() {
     panel(172, 174, 167, 38);
     panel(174, 166, 163, 14);
     if (winner == kNobody) {
-        lprint(235, 168, "引き分け");
+        lprint(235, 168, texts_.draw);
     } else {
         count_win();
         draw_stars(winner);
         PicScreen.ForeColor = palette(0);
         const int name = winner + (winner == 1 && cpu_level > 0 ? 1 : 0);
         TextBuffer line;
-        line << kHeadings.substr(players[winner].wins == 3 ? 4 : 0, 4) << "！！  勝者["
-             << kNames.substr(7 * name, 7) << "]";
+        line << texts_.winner_lines[players[winner].wins == 3 ? 1 : 0] << kNames.substr(7 * name, 7) << "]";
         lprint(176, 168, line);
     }
     panel(178, 182, 155, 28);
     PicScreen.ForeColor = palette(9 + 3 * winner);
     PicScreen.FontSize = 18;
     PicScreen.FontBold = Flag::on;
-    TextBuffer reason;
-    reason << "- "
-           << kReasons.substr(4 * round_result - 4, round_result == RoundResult::double_ring_out ? 5 : 4)
-           << " -";
-    lprint(180, 184, reason);
+    lprint(180, 184, texts_.reasons[round_result - 1]);
     PicScreen.FontBold = Flag::off;
     PicScreen.FontSize = 9;
     PicScreen.ForeColor = palette(0);
     panel(166, 245, 179, 14);
-    lprint(168, 247, "[スペース]キーを押して下さい。");
+    lprint(168, 247, texts_.space_prompt);
     if (observer_) observer_->round_ended(*this);
     match_next();
 }

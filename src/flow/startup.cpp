@@ -20,7 +20,7 @@ void Game::start_up() {
     PicScreen.set_size(512, 424);
     step_.window_opened = true;
     PicScreen.ForeColor = palette(15);
-    PicScreen.Print("ちょっと待ってね！");
+    PicScreen.Print(texts_.loading);
     if (load_sprite_sheet()) go_to(Stage::enlarging_columns);
 }
 

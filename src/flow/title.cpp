@@ -6,17 +6,6 @@
 
 namespace vuro {
 
-namespace {
-
-// Seven-character fields, one per cpu_level; the last is only five long.
-constexpr std::u32string_view kOpponents = U"Player2CPU素人  CPU新米  CPU中堅  CPU玄人  CPU達人";
-
-std::u32string_view opponent_field(int level) {
-    return kOpponents.substr(7 * level, 7);
-}
-
-}  // namespace
-
 // The program's main loop: every pass shows the title and runs a match.
 void Game::title() {
     in_game = 0;
@@ -28,13 +17,12 @@ void Game::title() {
 
 void Game::title_menu() {
     lprint(196, 2, "- Vurorudeva Rov!! -");
-    lprint(184, 150, "開始・・・[スペース]キー");
-    lprint(184, 163, "休戦・・・     [ESC]キー");
+    lprint(184, 150, texts_.start_hint);
+    lprint(184, 163, texts_.quit_hint);
     panel(171, 225, 168, 14);
     PicScreen.ForeColor = palette(0);
     TextBuffer menu;
-    std::u32string_view name = opponent_field(cpu_level);
-    menu << "Player1 vs [←] " << name.substr(0, name.find_last_not_of(U' ') + 1) << " [→]";
+    menu << "Player1 vs [←] " << texts_.opponents[cpu_level] << " [→]";
     lprint(173, 227, menu);
     match_phase = 0;
     go_to(Stage::match_pass);
@@ -127,9 +115,7 @@ void Game::choose_opponent() {
     // The whole 42 × 12 name field is wiped: the font draws on the cells'
     // last row and column too, which a smaller box would leave behind.
     PicScreen.Line(269, 227, 41, 11, palette(7), LineShape::box_fill);
-    TextBuffer name;
-    name << opponent_field(cpu_level);
-    lprint(269, 227, name);
+    lprint(269, 227, texts_.opponents[cpu_level]);
     wait_then(GetTickCount(), 200, Stage::opponent_chosen, where_.counter);
 }
 

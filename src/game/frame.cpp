@@ -1,7 +1,6 @@
 // One round: frames of 50 ms until a result is set, and the pause.
-#include <cstring>
-
 #include "game/game.h"
+#include "screen/text_buffer.h"
 
 namespace vuro {
 
@@ -57,8 +56,9 @@ void Game::round_clock() {
             ++locals.day;
         }
         PicScreen.Line(220, 10, 70, 28, palette(7), LineShape::box_fill);
-        char day_text[8] = {static_cast<char>('0' + locals.day)};
-        std::memcpy(day_text + 1, "日目", sizeof("日目"));
+        const char digit = static_cast<char>('0' + locals.day);
+        TextBuffer day_text;
+        day_text << texts_.day_before << std::string_view(&digit, 1) << texts_.day_after;
         lprint(220, 10, day_text);
     }
     const int k = frame_count / kFramesPerSunPlace;
@@ -144,12 +144,12 @@ void Game::pause() {
     panel(179, 236, 153, 25);
     panel(207, 229, 97, 14);
     PicScreen.FontSize = 9;
-    lprint(209, 231, ">>> ポーズ <<<");
+    lprint(209, 231, texts_.pause_title);
     PicScreen.FontBold = Flag::off;
     panel(181, 245, 73, 14);
-    lprint(183, 247, "再開:[SPACE]");
+    lprint(183, 247, texts_.pause_resume);
     panel(257, 245, 73, 14);
-    lprint(259, 247, " 中断:[ESC]");
+    lprint(259, 247, texts_.pause_quit);
     PicScreen.FontBold = Flag::on;
     PicScreen.FontSize = 21;
 

@@ -15,6 +15,7 @@
 #include "game/program_point.h"
 #include "game/state.h"
 #include "game/step.h"
+#include "game/texts.h"
 #include "screen/palette.h"
 #include "screen/procedures.h"
 #include "screen/surface.h"
@@ -79,11 +80,13 @@ std::uint64_t snapshot_hash(const GameSnapshot& snapshot);
 
 // The game object: its state (a plain value, GameState), where the program
 // is, and the procedures that act on them, which read and write that state
-// directly. The host steps it (advance); it never calls the host.
+// directly. The host steps it (advance); it never calls the host. It draws
+// its texts in `language`, which is no part of its state: it decides
+// pixels, never what the game does.
 class Game : public GameState, public FixedTables {
 public:
     Game(const Font& fonts, std::string data_folder, BitmapLoader load_bitmap,
-         GameObserver* observer = nullptr);
+         GameObserver* observer = nullptr, Language language = Language::ja);
 
     // ---- The machine (flow/machine.cpp) ----
     // Runs the game until it next needs time or shows a picture that needs
@@ -107,7 +110,10 @@ public:
 
     GameSnapshot snapshot() const;
     void restore(const GameSnapshot& snapshot);
-    std::uint64_t hash() const { return snapshot_hash(snapshot()); }
+    // What two games playing one session online compare each second: every
+    // value of the snapshot but the pictures' pixels, which show the
+    // screens' words in each player's own language.
+    std::uint64_t hash() const;
 
     // The sound file of effect `Sn` (0 the hit, 1 the fall), in the data folder.
     std::string sound_file(std::uint8_t Sn) const;
@@ -225,6 +231,7 @@ private:
     std::string data_folder_;
     BitmapLoader load_bitmap_;
     GameObserver* observer_;
+    const ScreenTexts& texts_;
     std::optional<Stage> break_stage_;
     bool at_break_ = false;  // the last step stopped before the stage it is at
 };

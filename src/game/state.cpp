@@ -4,12 +4,14 @@
 
 namespace vuro {
 
-Game::Game(const Font& fonts, std::string data_folder, BitmapLoader load_bitmap, GameObserver* observer)
+Game::Game(const Font& fonts, std::string data_folder, BitmapLoader load_bitmap, GameObserver* observer,
+           Language language)
     : PicScreen(fonts),
       PicGrp(fonts),
       data_folder_(std::move(data_folder)),
       load_bitmap_(std::move(load_bitmap)),
-      observer_(observer) {
+      observer_(observer),
+      texts_(screen_texts(language)) {
     PicGrp.ForeColor = rgb(255, 255, 255);
 }
 

@@ -75,4 +75,11 @@ std::uint64_t snapshot_hash(const GameSnapshot& snapshot) {
     return hash.value();
 }
 
+std::uint64_t Game::hash() const {
+    GameSnapshot compared = snapshot();
+    compared.screen.image.pixels.clear();
+    compared.sheet.image.pixels.clear();
+    return snapshot_hash(compared);
+}
+
 }  // namespace vuro

@@ -1,5 +1,6 @@
 // A line of text put together from pieces without touching the heap: the
-// result panel and the title menu build their lines from the game's strings.
+// result panel, the title menu, the day panel and the farewell build their
+// lines from the game's strings.
 #pragma once
 
 #include <array>

@@ -54,6 +54,7 @@ std::optional<int> answer_command_line(const vuro::CommandLine& line) {
 std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& line, vuro::Settings settings) {
     if (line.full_screen) settings.full_screen = *line.full_screen;
     if (line.scale) settings.scale = *line.scale;
+    if (line.language) settings.language = *line.language;
     if (!line.keys_file) return settings;
     const vuro::TextFile file = vuro::read_text_file(*line.keys_file, vuro::kLargestSettingsFile);
     if (file.state != vuro::TextFile::State::read) {
@@ -251,7 +252,7 @@ int main(int argc, char** argv) {
         }
         vuro::Trace trace(files->trace.get(), host->clock());
         // The game outlives the lockstep, which asks it for its hash to the end.
-        vuro::Game game(fonts, folder, vuro::load_bmp_file, &trace);
+        vuro::Game game(fonts, folder, vuro::load_bmp_file, &trace, settings->language);
         std::optional<vuro::net::LockstepSession> lockstep;
         if (line.watch_file) host->watch(watching);
         if (online) {

@@ -1,7 +1,7 @@
 // vurorudeva-replay: runs the whole game on the scripted host.
 //
 //   vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]
-//                     [--shots DIR] [--host [PORT] | --join HOST[:PORT]|CODE]
+//                     [--shots DIR] [--language ja|en] [--host [PORT] | --join HOST[:PORT]|CODE]
 //                     [--relay HOST[:PORT]] [--relay-only] [--delay MS] SCRIPT
 //
 // A script's shots go into the --shots folder, by default the script's own.
@@ -38,6 +38,7 @@ struct Options {
     std::string record_file;
     std::string shot_folder;
     std::uint32_t start_tick = 0;
+    vuro::Language language = vuro::Language::ja;
     std::string script_file;
     vuro::OnlineOptions online;
     std::optional<std::int64_t> planted_fault_ms;
@@ -47,7 +48,8 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "vurorudeva-replay: %s\n"
                  "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
-                 "                         [--shots DIR] [--host [PORT] | --join HOST[:PORT]|CODE]\n"
+                 "                         [--shots DIR] [--language ja|en] [--host [PORT] | --join "
+                 "HOST[:PORT]|CODE]\n"
                  "                         [--relay HOST[:PORT]] [--relay-only] [--delay MS] SCRIPT\n",
                  why);
     return kBadUsage;
@@ -71,6 +73,10 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.record_file = argv[++i];
         } else if (arg == "--shots" && has_value) {
             options.shot_folder = argv[++i];
+        } else if (arg == "--language" && has_value) {
+            const std::optional<vuro::Language> language = vuro::language_named(argv[++i]);
+            if (!language) return false;
+            options.language = *language;
         } else if (arg == "--start-tick" && has_value) {
             if (!parse_number(argv[++i], options.start_tick)) return false;
         } else if (arg == "--host") {
@@ -166,7 +172,7 @@ int main(int argc, char** argv) {
     vuro::Trace trace(trace_out.get(), host.clock());
     try {
         const auto fonts = vuro::open_game_font();
-        vuro::Game game(*fonts, options.data_folder, vuro::load_bmp_file, &trace);
+        vuro::Game game(*fonts, options.data_folder, vuro::load_bmp_file, &trace, options.language);
         if (online) online->compare_with_friend(game);
         const vuro::ExitReason why = vuro::run_session(game, host, host.clock(), {&trace, recorder.get()});
         if (why == vuro::ExitReason::failed) return 1;

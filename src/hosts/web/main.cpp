@@ -4,10 +4,11 @@
 //
 // The page gives its options as arguments: `--watch FILE` plays a
 // recording the page put in its file system, with the keys as the remote
-// control; `--trace FILE` writes the replay runner's trace; `--room new`
-// opens a room at the relay `--relay URL` and `--room CODE` joins one, to
-// play a friend online. Every session is recorded as it is played;
-// vuro_save_session writes it out whole.
+// control; `--trace FILE` writes the replay runner's trace; `--language en`
+// draws the screens' words in English; `--room new` opens a room at the
+// relay `--relay URL` and `--room CODE` joins one, to play a friend online.
+// Every session is recorded as it is played; vuro_save_session writes it
+// out whole.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -45,6 +46,7 @@ struct PageOptions {
     std::optional<std::string> trace_file;
     std::optional<std::string> room;  // "new" or a room's code
     std::string relay;                // ws://HOST:PORT/relay
+    vuro::Language language = vuro::Language::ja;
 };
 
 PageOptions page_options(int argc, char** argv) {
@@ -55,6 +57,8 @@ PageOptions page_options(int argc, char** argv) {
         if (option == "--trace") options.trace_file = argv[i + 1];
         if (option == "--room") options.room = argv[i + 1];
         if (option == "--relay") options.relay = argv[i + 1];
+        if (option == "--language")
+            options.language = vuro::language_named(argv[i + 1]).value_or(options.language);
     }
     return options;
 }
@@ -135,7 +139,7 @@ int main(int argc, char** argv) {
         const auto fonts = vuro::open_game_font();
         vuro::Trace trace(trace_out.get(), host.clock());
         // The game outlives the lockstep, which asks it for its hash to the end.
-        vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file, &trace);
+        vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file, &trace, options.language);
         std::optional<vuro::net::LockstepSession> lockstep;
         if (room_friend) {
             host.set_session(
