@@ -52,8 +52,8 @@ constexpr ScreenTexts kEnglish{
 
 std::optional<Language> language_named(std::string_view name) {
     const auto named = [name](std::string_view code) {
-        return std::ranges::equal(name, code, {},
-                                  [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
+        return std::equal(name.begin(), name.end(), code.begin(), code.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
     };
     if (named("ja")) return Language::ja;
     if (named("en")) return Language::en;
