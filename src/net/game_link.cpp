@@ -26,6 +26,24 @@ std::uint64_t now_ms() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+Taken take_game_message(const Message::Body& message, Arrivals& arrivals) {
+    if (const auto* ping = std::get_if<Ping>(&message)) return {.answer = Pong{ping->stamp}};
+    if (const auto* bye = std::get_if<Bye>(&message)) return {.end = LinkEnd{LinkEnd::Why::bye, bye->reason}};
+    if (std::holds_alternative<Pong>(message) || std::holds_alternative<Inputs>(message) ||
+        std::holds_alternative<Check>(message)) {
+        arrivals.messages.push_back(message);
+        return {};
+    }
+    return {.unexpected = true};
+}
+
+std::uint32_t middle_round_trip(std::vector<std::uint32_t> round_trips) {
+    if (round_trips.empty()) return 0;
+    const auto middle = round_trips.begin() + static_cast<std::ptrdiff_t>(round_trips.size() / 2);
+    std::nth_element(round_trips.begin(), middle, round_trips.end());
+    return *middle;
+}
+
 std::uint16_t choose_delay(std::uint32_t round_trip_ms) {
     const std::uint32_t needed = round_trip_ms + kSendIntervalMs + kDelayMarginMs;
     const std::uint32_t rounded = (needed + kDelayStepMs - 1) / kDelayStepMs * kDelayStepMs;

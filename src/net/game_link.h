@@ -92,6 +92,19 @@ protected:
 inline constexpr const char* kStoppedWaiting = "stopped waiting for a friend";
 // Milliseconds of the machine's steady clock: what the links time their waits by.
 std::uint64_t now_ms();
+// What a message of the game from the friend asks of the link: handed on
+// in `arrivals` (keys, hashes, pongs), answered (a ping), or the end (a bye).
+struct Taken {
+    std::optional<Pong> answer{};
+    std::optional<LinkEnd> end{};
+    bool unexpected = false;  // a message out of place once the game started
+};
+Taken take_game_message(const Message::Body& message, Arrivals& arrivals);
+
+// The middle one of the round trips the host measured (0 for none): a ping
+// sent again over a lossy network must not put every key off for a second.
+std::uint32_t middle_round_trip(std::vector<std::uint32_t> round_trips);
+
 // The input delay for a measured round trip: the round trip, one send
 // interval and a margin, in whole frames, two frames at least.
 std::uint16_t choose_delay(std::uint32_t round_trip_ms);

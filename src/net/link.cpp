@@ -469,8 +469,7 @@ void NetLink::start_with(ENetPeer* peer, std::uint16_t delay) {
 }
 
 // The middle one of the round trips, or nothing when the friend left, went
-// silent, left a ping unanswered or the caller stopped: a ping resent once over a
-// lossy network must not put every key off for a second.
+// silent, left a ping unanswered or the caller stopped.
 std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<bool()>& stop) {
     std::vector<std::uint32_t> round_trips;
     const std::uint64_t deadline = now_ms() + options_.pings_within_ms();
@@ -481,10 +480,7 @@ std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<boo
         if (!pong) return std::nullopt;
         round_trips.push_back(*pong - stamp);
     }
-    if (round_trips.empty()) return 0;
-    const auto middle = round_trips.begin() + static_cast<std::ptrdiff_t>(round_trips.size() / 2);
-    std::ranges::nth_element(round_trips, middle);
-    return *middle;
+    return middle_round_trip(std::move(round_trips));
 }
 
 // When the pong for the ping stamped `stamp` came back, before `deadline`.
@@ -673,16 +669,10 @@ Arrivals NetLink::poll(std::uint32_t timeout_ms) {
 
 // A message of the game: handed on, or answered here (a ping), or the end (a bye).
 void NetLink::take(const Message::Body& message, Arrivals& arrivals) {
-    if (const auto* ping = std::get_if<Ping>(&message)) {
-        send_to(friend_, Pong{ping->stamp});
-    } else if (const auto* bye = std::get_if<Bye>(&message)) {
-        end_with({LinkEnd::Why::bye, bye->reason});
-    } else if (std::holds_alternative<Pong>(message) || std::holds_alternative<Inputs>(message) ||
-               std::holds_alternative<Check>(message)) {
-        arrivals.messages.push_back(message);
-    } else {
-        ++counters_.unexpected;
-    }
+    const Taken taken = take_game_message(message, arrivals);
+    if (taken.answer) send_to(friend_, *taken.answer);
+    if (taken.end) end_with(*taken.end);
+    counters_.unexpected += taken.unexpected;
 }
 
 // The bye and all before it reach the friend unless it is gone: the link

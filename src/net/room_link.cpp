@@ -180,10 +180,7 @@ std::optional<std::uint32_t> RoomLink::measure_round_trip() {
         if (!pong) return std::nullopt;
         round_trips.push_back(*pong - stamp);
     }
-    if (round_trips.empty()) return 0;
-    const auto middle = round_trips.begin() + static_cast<std::ptrdiff_t>(round_trips.size() / 2);
-    std::nth_element(round_trips.begin(), middle, round_trips.end());
-    return *middle;
+    return middle_round_trip(std::move(round_trips));
 }
 
 std::optional<std::uint32_t> RoomLink::await_pong(std::uint32_t stamp, std::uint64_t deadline) {
@@ -300,16 +297,10 @@ Arrivals RoomLink::poll(std::uint32_t timeout_ms) {
 
 // A message of the game: handed on, or answered here (a ping), or the end (a bye).
 void RoomLink::take(const Message::Body& message, Arrivals& arrivals) {
-    if (const auto* ping = std::get_if<Ping>(&message)) {
-        send_message(Pong{ping->stamp});
-    } else if (const auto* bye = std::get_if<Bye>(&message)) {
-        end_with({LinkEnd::Why::bye, bye->reason});
-    } else if (std::holds_alternative<Pong>(message) || std::holds_alternative<Inputs>(message) ||
-               std::holds_alternative<Check>(message)) {
-        arrivals.messages.push_back(message);
-    } else {
-        ++counters_.unexpected;
-    }
+    const Taken taken = take_game_message(message, arrivals);
+    if (taken.answer) send_message(*taken.answer);
+    if (taken.end) end_with(*taken.end);
+    counters_.unexpected += taken.unexpected;
 }
 
 // The bye goes out before the pipe closes; the relay tells the friend the
