@@ -155,15 +155,7 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& fi
 }
 
 int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in) {
-    static constexpr ByeReason kBye[] = {ByeReason::quit, ByeReason::closed, ByeReason::ended};
-    static constexpr const char* kHow[] = {"the game was quit", "the game was closed",
-                                           "this side's script ended"};
-    const auto reason = static_cast<std::size_t>(why);
-    if (!session.end()) session.game_ended(ms, kBye[reason]);
-    const std::string how = session.end() ? session.end()->message
-                            : why == ExitReason::close && session.closed_by_friend()
-                                ? "your friend closed the game"
-                                : kHow[reason];
+    const std::string how = session.finish_game(ms, why);
     say("the online session ended: " + how + "; it is kept in " + (kept_in.empty() ? "no file" : kept_in));
     say(traffic(session, ms));
     return session.end() && session.end()->games_apart ? 1 : 0;

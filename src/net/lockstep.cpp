@@ -287,6 +287,14 @@ void LockstepSession::game_ended(std::int64_t ms, ByeReason reason) {
     link_.close(reason);
 }
 
+std::string LockstepSession::finish_game(std::int64_t ms, ExitReason why) {
+    const bool quit = why == ExitReason::quit, closed = why == ExitReason::close;
+    if (!end_) game_ended(ms, quit ? ByeReason::quit : closed ? ByeReason::closed : ByeReason::ended);
+    if (end_) return end_->message;
+    if (closed) return closed_by_friend() ? "your friend closed the game" : "the game was closed";
+    return quit ? "the game was quit" : "this side's session ended";
+}
+
 void LockstepSession::finish(std::string message, bool games_apart) {
     if (!end_) end_ = SessionEnd{std::move(message), games_apart};
 }

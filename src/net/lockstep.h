@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "game/step.h"
 #include "net/game_link.h"
 #include "session/session.h"
 
@@ -91,6 +92,11 @@ public:
     // close request both games took): the last events go out and the friend
     // is told.
     void game_ended(std::int64_t ms, ByeReason reason);
+    // The game stopped at game millisecond `ms` for `why`: unless the
+    // session ended for a reason of its own (the friend gone, two games
+    // apart), the friend is told as game_ended tells it. Says how the
+    // session ended, in the player's words.
+    std::string finish_game(std::int64_t ms, ExitReason why);
     // Set once the session is over for a reason of its own.
     const std::optional<SessionEnd>& end() const { return end_; }
     const SessionCounters& counters() const { return counters_; }

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         if (trace_out) std::fflush(trace_out.get());
         running = {.trace_file = running.trace_file, .over = true};
         if (why == vuro::ExitReason::failed) return 1;
-        page_shows_end(why, lockstep ? vuro::finish_online(*lockstep, host.clock().elapsed_ms(), why) : "");
+        page_shows_end(why, lockstep ? lockstep->finish_game(host.clock().elapsed_ms(), why) : "");
         return 0;
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);

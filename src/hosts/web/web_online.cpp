@@ -69,18 +69,4 @@ net::Handshake RoomFriend::join(const std::string& typed) {
     return link_.join_room(*code);
 }
 
-// As two desktops end a session: a quit or a close both games took is told
-// to the friend with the last keys; a friend gone, or two games apart, is
-// the session's own end, with its own sentence.
-std::string finish_online(net::LockstepSession& session, std::int64_t ms, ExitReason why) {
-    const bool closed = why == ExitReason::close;
-    if (!session.end())
-        session.game_ended(ms, closed                    ? net::ByeReason::closed
-                               : why == ExitReason::quit ? net::ByeReason::quit
-                                                         : net::ByeReason::ended);
-    if (session.end()) return session.end()->message;
-    if (closed) return session.closed_by_friend() ? "your friend closed the game" : "the game was closed";
-    return why == ExitReason::quit ? "the game was quit" : "this side's session ended";
-}
-
 }  // namespace vuro

@@ -41,9 +41,4 @@ private:
     std::uint16_t delay_ms_ = 0;
 };
 
-// Ends the online session once the game stopped at game millisecond `ms`
-// for `why`: the friend is told, as a desktop tells it, unless the session
-// ended for a reason of its own. Returns how it ended, in the player's words.
-std::string finish_online(net::LockstepSession& session, std::int64_t ms, ExitReason why);
-
 }  // namespace vuro
