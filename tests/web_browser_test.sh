@@ -24,6 +24,9 @@ trap cleanup EXIT
 cp "$root/docs/screenshots.txt" "$work/screenshots.txt"
 "$desktop/vurorudeva-replay" --data "$desktop" "$work/screenshots.txt"
 for shot in title pause; do convert "$work/$shot.png" -depth 8 "rgb:$work/$shot.rgb"; done
+mkdir "$work/english"
+"$desktop/vurorudeva-replay" --data "$desktop" --language en --shots "$work/english" "$work/screenshots.txt"
+convert "$work/english/title.png" -depth 8 "rgb:$work/english-title.rgb"
 
 # The page from a server of its own, on a port the system picks.
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$web" >"$work/server.log" 2>&1 &
@@ -36,4 +39,5 @@ done
 [ -n "$port" ] || { echo "FAILED: the page's server did not start" && cat "$work/server.log" && exit 1; }
 
 NODE_PATH=$root/tests/web/node_modules node "$root/tests/web/browser_test.js" "http://127.0.0.1:$port/" \
-  "$work/title.rgb" "$work/pause.rgb" "$root/data/tundra_hit.wav" "$desktop/vurorudeva-replay" "$desktop"
+  "$work/title.rgb" "$work/pause.rgb" "$root/data/tundra_hit.wav" "$desktop/vurorudeva-replay" "$desktop" \
+  "$work/english-title.rgb"

@@ -200,12 +200,34 @@ const vuroHost = (() => {
     return answer.text();
   }
 
+  // The screens' language, kept in the page's local storage: a choice
+  // loads the page again in it. Japanese, the game's own, unless chosen.
+  const kLanguageKey = "vurorudeva-language";
+  const languageChoice = document.getElementById("language");
+  function chosenLanguage() {
+    try {
+      return localStorage.getItem(kLanguageKey) === "en" ? "en" : "ja";
+    } catch (storageRefused) {
+      return "ja";
+    }
+  }
+  languageChoice.value = chosenLanguage();
+  languageChoice.addEventListener("change", () => {
+    try {
+      localStorage.setItem(kLanguageKey, languageChoice.value);
+    } catch (storageRefused) {
+      return;
+    }
+    location.reload();
+  });
+
   return {
     // Loads the game with the page's options: ?watch=… plays a recording,
     // ?trace writes the replay runner's trace into the page's files.
     async start() {
       const options = pageOptions;
       if (options.has("trace")) Module.arguments.push("--trace", "/trace.jsonl");
+      Module.arguments.push("--language", chosenLanguage());
       if (options.has("room")) {
         const relay = relayAddress();
         if (!relay) return vuroHost.fatal("To play a friend, name the relay as ?relay=HOST:PORT.");

@@ -14,7 +14,10 @@
 // gives the page's own trace; watched in the page with its remote control,
 // it jumps to its end.
 //
-//   node browser_test.js URL TITLE.rgb PAUSE.rgb HIT.wav REPLAY DATA
+//   node browser_test.js URL TITLE.rgb PAUSE.rgb HIT.wav REPLAY DATA ENGLISH_TITLE.rgb
+//
+// The page's language chosen English shows the desktop's English title, and
+// stays chosen when the page comes again.
 //
 // The .rgb files are the desktop's shots as raw 512 × 424 RGB bytes; HIT.wav
 // is the game's hit sound; REPLAY the desktop's replay runner and DATA its
@@ -29,7 +32,7 @@ const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
 
-const [url, titleFile, pauseFile, hitFile, replay, dataFolder] = process.argv.slice(2);
+const [url, titleFile, pauseFile, hitFile, replay, dataFolder, englishTitleFile] = process.argv.slice(2);
 const kWidth = 512, kHeight = 424;
 const kScreenAt = 10; // the game screen in the canvas: its sunken box at 8, two pixels deep
 // The pause panel's two boxes, as the game draws them (x, y, width, height).
@@ -344,6 +347,18 @@ async function pressButton(page, button, holdMs) {
     await page.waitForSelector("#end:not([hidden])", { timeout: 15000 }).catch(() => {});
     const endTitle = await page.textContent("#end-title").catch(() => "");
     check(endTitle === "The recording has ended.", `jumping on, the watched recording comes to its end (${endTitle})`);
+
+    // English chosen: the page comes again with the English screens, and
+    // keeps the choice.
+    await page.goto(url);
+    await Promise.all([page.waitForNavigation({ timeout: 10000 }).catch(() => {}), page.selectOption("#language", "en")]);
+    const englishTitle = fs.readFileSync(englishTitleFile);
+    const englishDiff = await waitForMatch(page, englishTitle, null, 15);
+    check(englishDiff === 0, `English chosen, the title is the desktop's English title (${englishDiff} pixels differ)`);
+    await page.goto(url);
+    const keptDiff = await waitForMatch(page, englishTitle, null, 15);
+    check(keptDiff === 0 && (await page.inputValue("#language")) === "en",
+          `and the page keeps English when it comes again (${keptDiff} pixels differ)`);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
