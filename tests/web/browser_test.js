@@ -28,9 +28,8 @@
 "use strict";
 const { spawnSync } = require("child_process");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
-const { chromium } = require("playwright-core");
+const { runInChromium } = require("./chromium_run");
 
 const [url, titleFile, pauseFile, hitFile, replay, dataFolder, englishTitleFile] = process.argv.slice(2);
 const kWidth = 512, kHeight = 424;
@@ -238,131 +237,109 @@ async function pressButton(page, button, holdMs) {
   await set(false);
 }
 
-(async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vuro-chromium-"));
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-    viewport: { width: 1100, height: 1000 },
+runInChromium(async (browser, check, profile) => {
+  const page = browser.pages()[0] || (await browser.newPage());
+  const console_errors = [];
+  page.on("console", (m) => { if (m.type() === "error") console_errors.push(m.text()); });
+  page.on("pageerror", (e) => console_errors.push(e.message));
+  // A game controller of the browser's standard layout, plugged in from
+  // the start, its buttons pressed by pressButton.
+  await page.addInitScript(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    window.testPad = { id: "test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                       axes: [0, 0, 0, 0], buttons };
+    navigator.getGamepads = () => [window.testPad, null, null, null];
   });
-  const failures = [];
-  let checks = 0;
-  const check = (ok, what) => {
-    ++checks;
-    console.log((ok ? "ok: " : "FAILED: ") + what);
-    if (!ok) failures.push(what);
-  };
-  try {
-    const page = browser.pages()[0] || (await browser.newPage());
-    const console_errors = [];
-    page.on("console", (m) => { if (m.type() === "error") console_errors.push(m.text()); });
-    page.on("pageerror", (e) => console_errors.push(e.message));
-    // A game controller of the browser's standard layout, plugged in from
-    // the start, its buttons pressed by pressButton.
-    await page.addInitScript(() => {
-      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
-      window.testPad = { id: "test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
-                         axes: [0, 0, 0, 0], buttons };
-      navigator.getGamepads = () => [window.testPad, null, null, null];
-    });
-    await page.addInitScript(listenToSounds);
-    await page.addInitScript(countPictures);
-    await page.goto(url + "?trace");
+  await page.addInitScript(listenToSounds);
+  await page.addInitScript(countPictures);
+  await page.goto(url + "?trace");
 
-    const title = fs.readFileSync(titleFile);
-    const titleDiff = await waitForMatch(page, title, null, 15);
-    check(titleDiff === 0, `the title after its stretch is the desktop's (${titleDiff} pixels differ)`);
-    const scale = await page.evaluate(() => document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio / 532);
-    check(Number.isInteger(scale) && scale >= 1, `the canvas shows at a whole-number scale (${scale})`);
-    const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
-    await page.keyboard.press("F11");
-    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 10000 }).catch(() => {});
-    const wentFull = await fullScreen();
-    await page.keyboard.press("Alt+Enter");
-    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 10000 }).catch(() => {});
-    check(wentFull && !(await fullScreen()), "F11 puts the page in full screen and Alt+Enter takes it out");
+  const title = fs.readFileSync(titleFile);
+  const titleDiff = await waitForMatch(page, title, null, 15);
+  check(titleDiff === 0, `the title after its stretch is the desktop's (${titleDiff} pixels differ)`);
+  const scale = await page.evaluate(() => document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio / 532);
+  check(Number.isInteger(scale) && scale >= 1, `the canvas shows at a whole-number scale (${scale})`);
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 10000 }).catch(() => {});
+  const wentFull = await fullScreen();
+  await page.keyboard.press("Alt+Enter");
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 10000 }).catch(() => {});
+  check(wentFull && !(await fullScreen()), "F11 puts the page in full screen and Alt+Enter takes it out");
 
-    // The controller's Start is Space: a match against Player2, its first round's introduction.
-    await pressButton(page, kStartButton, 150);
-    let leftTitle = false;
-    for (const end = Date.now() + 10000; !leftTitle && Date.now() < end; await page.waitForTimeout(100))
-      leftTitle = differing(await screenPixels(page), title, null) > 0;
-    check(leftTitle, "the first controller's Start starts a match");
-    await page.waitForTimeout(9000); // the round's introduction
+  // The controller's Start is Space: a match against Player2, its first round's introduction.
+  await pressButton(page, kStartButton, 150);
+  let leftTitle = false;
+  for (const end = Date.now() + 10000; !leftTitle && Date.now() < end; await page.waitForTimeout(100))
+    leftTitle = differing(await screenPixels(page), title, null) > 0;
+  check(leftTitle, "the first controller's Start starts a match");
+  await page.waitForTimeout(9000); // the round's introduction
 
-    const sounds = await makeAndThrow(page);
-    const hit = wavSamples(hitFile);
-    check(sounds.tones.includes(1000) && !sounds.tones.includes(880), `a ball made beeps (tones: ${sounds.tones})`);
-    const played = sounds.files.map((f) => `${f.samples.length} samples at ${f.rate} Hz`).join(", ");
-    check(sounds.files.length === 1 && sounds.files[0].running && sounds.files[0].rate === hit.rate &&
-          sounds.files[0].samples.length === hit.samples.length &&
-          sounds.files[0].samples.every((sample, at) => sample === hit.samples[at]),
-          `the hit plays the hit's sound file once (${hit.samples.length} samples at ${hit.rate} Hz; played: ${played})`);
-    check(await bandComesToRest(page, 5000), "the right player, knocked back, comes to rest");
+  const sounds = await makeAndThrow(page);
+  const hit = wavSamples(hitFile);
+  check(sounds.tones.includes(1000) && !sounds.tones.includes(880), `a ball made beeps (tones: ${sounds.tones})`);
+  const played = sounds.files.map((f) => `${f.samples.length} samples at ${f.rate} Hz`).join(", ");
+  check(sounds.files.length === 1 && sounds.files[0].running && sounds.files[0].rate === hit.rate &&
+        sounds.files[0].samples.length === hit.samples.length &&
+        sounds.files[0].samples.every((sample, at) => sample === hit.samples[at]),
+        `the hit plays the hit's sound file once (${hit.samples.length} samples at ${hit.rate} Hz; played: ${played})`);
+  check(await bandComesToRest(page, 5000), "the right player, knocked back, comes to rest");
 
-    check(await heldKeyLetGo(page, () => page.evaluate(() => window.dispatchEvent(new Event("blur")))),
-          "a key held as the page loses the keyboard is let go");
-    check(await heldKeyLetGo(page, () => setHidden(page, true)), "a key held as the tab hides is let go");
-    await setHidden(page, false);
-    check(await stalledAndBack(page), "after two seconds stopped the game goes on at its pace, no burst of frames");
-    check(await bandComesToRest(page, 800), "and no key is left down");
+  check(await heldKeyLetGo(page, () => page.evaluate(() => window.dispatchEvent(new Event("blur")))),
+        "a key held as the page loses the keyboard is let go");
+  check(await heldKeyLetGo(page, () => setHidden(page, true)), "a key held as the tab hides is let go");
+  await setHidden(page, false);
+  check(await stalledAndBack(page), "after two seconds stopped the game goes on at its pace, no burst of frames");
+  check(await bandComesToRest(page, 800), "and no key is left down");
 
-    await tapKey(page, "Space", 50);
-    const pause = fs.readFileSync(pauseFile);
-    const pauseDiff = await waitForMatch(page, pause, kPausePanel, 10);
-    check(pauseDiff === 0, `the pause panel is the desktop's, the tab back (${pauseDiff} pixels differ)`);
+  await tapKey(page, "Space", 50);
+  const pause = fs.readFileSync(pauseFile);
+  const pauseDiff = await waitForMatch(page, pause, kPausePanel, 10);
+  check(pauseDiff === 0, `the pause panel is the desktop's, the tab back (${pauseDiff} pixels differ)`);
 
-    await tapKey(page, "Escape", 50); // abandons the match: back to the title
-    const backDiff = await waitForMatch(page, title, null, 20);
-    check(backDiff === 0, `ESC in the pause leads back to the title (${backDiff} pixels differ)`);
+  await tapKey(page, "Escape", 50); // abandons the match: back to the title
+  const backDiff = await waitForMatch(page, title, null, 20);
+  check(backDiff === 0, `ESC in the pause leads back to the title (${backDiff} pixels differ)`);
 
-    // The session so far, saved as a recording: the desktop plays it to the
-    // page's own trace, and ends it where the recording ends.
-    const saved = await saveSession(page, profile);
-    const desktop = desktopTrace(saved.file, profile).split("\n").filter((line) => line);
-    const pageLines = saved.trace.split("\n").filter((line) => line);
-    const endLine = desktop.pop() || "";
-    const endMs = Number((saved.text.trim().split("\n").pop() || "").split(" ")[0]);
-    check(pageLines.some((line) => line.startsWith('{"ev":"frame"')) && desktop.join("\n") === pageLines.join("\n"),
-          `the saved session replays on the desktop to the page's trace (${pageLines.length} lines in the page, ` +
-          `${desktop.length} on the desktop)`);
-    check(endLine === `{"ev":"exit","t":${endMs},"why":"end"}`, `and ends where the recording does (${endLine})`);
-    await tapKey(page, "Escape", 50); // the farewell, then the end
-    await page.waitForSelector("#end:not([hidden])", { timeout: 15000 }).catch(() => {});
-    check(await page.isVisible("#play-again"), "after the farewell the page offers to play again");
-    check(console_errors.length === 0, `nothing in the console: ${console_errors.join(" | ")}`);
+  // The session so far, saved as a recording: the desktop plays it to the
+  // page's own trace, and ends it where the recording ends.
+  const saved = await saveSession(page, profile);
+  const desktop = desktopTrace(saved.file, profile).split("\n").filter((line) => line);
+  const pageLines = saved.trace.split("\n").filter((line) => line);
+  const endLine = desktop.pop() || "";
+  const endMs = Number((saved.text.trim().split("\n").pop() || "").split(" ")[0]);
+  check(pageLines.some((line) => line.startsWith('{"ev":"frame"')) && desktop.join("\n") === pageLines.join("\n"),
+        `the saved session replays on the desktop to the page's trace (${pageLines.length} lines in the page, ` +
+        `${desktop.length} on the desktop)`);
+  check(endLine === `{"ev":"exit","t":${endMs},"why":"end"}`, `and ends where the recording does (${endLine})`);
+  await tapKey(page, "Escape", 50); // the farewell, then the end
+  await page.waitForSelector("#end:not([hidden])", { timeout: 15000 }).catch(() => {});
+  check(await page.isVisible("#play-again"), "after the farewell the page offers to play again");
+  check(console_errors.length === 0, `nothing in the console: ${console_errors.join(" | ")}`);
 
-    // The recording watched in the page, chosen with its file chooser: the
-    // remote control's right arrow jumps five seconds at a time to its end.
-    await page.goto(url);
-    await page.setInputFiles("#watch-file", saved.file);
-    await page.waitForURL(/watch=chosen/, { timeout: 10000 }).catch(() => {});
-    await page.waitForSelector("#remote:not([hidden])", { timeout: 10000 }).catch(() => {});
-    const watchedTitle = await waitForMatch(page, title, null, 15);
-    check(watchedTitle === 0, `the recording watched shows the title (${watchedTitle} pixels differ)`);
-    for (let jump = 0; jump * 5000 < endMs && !(await page.isVisible("#end:not([hidden])")); ++jump)
-      await tapKey(page, "ArrowRight", 30);
-    await page.waitForSelector("#end:not([hidden])", { timeout: 15000 }).catch(() => {});
-    const endTitle = await page.textContent("#end-title").catch(() => "");
-    check(endTitle === "The recording has ended.", `jumping on, the watched recording comes to its end (${endTitle})`);
+  // The recording watched in the page, chosen with its file chooser: the
+  // remote control's right arrow jumps five seconds at a time to its end.
+  await page.goto(url);
+  await page.setInputFiles("#watch-file", saved.file);
+  await page.waitForURL(/watch=chosen/, { timeout: 10000 }).catch(() => {});
+  await page.waitForSelector("#remote:not([hidden])", { timeout: 10000 }).catch(() => {});
+  const watchedTitle = await waitForMatch(page, title, null, 15);
+  check(watchedTitle === 0, `the recording watched shows the title (${watchedTitle} pixels differ)`);
+  for (let jump = 0; jump * 5000 < endMs && !(await page.isVisible("#end:not([hidden])")); ++jump)
+    await tapKey(page, "ArrowRight", 30);
+  await page.waitForSelector("#end:not([hidden])", { timeout: 15000 }).catch(() => {});
+  const endTitle = await page.textContent("#end-title").catch(() => "");
+  check(endTitle === "The recording has ended.", `jumping on, the watched recording comes to its end (${endTitle})`);
 
-    // English chosen: the page comes again with the English screens, and
-    // keeps the choice.
-    await page.goto(url);
-    await Promise.all([page.waitForNavigation({ timeout: 10000 }).catch(() => {}), page.selectOption("#language", "en")]);
-    const englishTitle = fs.readFileSync(englishTitleFile);
-    const englishDiff = await waitForMatch(page, englishTitle, null, 15);
-    check(englishDiff === 0, `English chosen, the title is the desktop's English title (${englishDiff} pixels differ)`);
-    await page.goto(url);
-    const keptDiff = await waitForMatch(page, englishTitle, null, 15);
-    check(keptDiff === 0 && (await page.inputValue("#language")) === "en",
-          `and the page keeps English when it comes again (${keptDiff} pixels differ)`);
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  console.log(`${checks - failures.length} passed, ${failures.length} failed`);
-  process.exit(failures.length || checks === 0 ? 1 : 0);
-})().catch((error) => { console.error(error); process.exit(1); });
+  // English chosen: the page comes again with the English screens, and
+  // keeps the choice.
+  await page.goto(url);
+  await Promise.all([page.waitForNavigation({ timeout: 10000 }).catch(() => {}), page.selectOption("#language", "en")]);
+  const englishTitle = fs.readFileSync(englishTitleFile);
+  const englishDiff = await waitForMatch(page, englishTitle, null, 15);
+  check(englishDiff === 0, `English chosen, the title is the desktop's English title (${englishDiff} pixels differ)`);
+  await page.goto(url);
+  const keptDiff = await waitForMatch(page, englishTitle, null, 15);
+  check(keptDiff === 0 && (await page.inputValue("#language")) === "en",
+        `and the page keeps English when it comes again (${keptDiff} pixels differ)`);
+});

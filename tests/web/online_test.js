@@ -17,9 +17,8 @@
 "use strict";
 const { spawn } = require("child_process");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
-const { chromium } = require("playwright-core");
+const { runInChromium } = require("./chromium_run");
 
 const [url, relay, replay, dataFolder, work] = process.argv.slice(2);
 
@@ -214,33 +213,11 @@ async function givenUp(page, check) {
         `ESC gives up waiting and the page comes back (${page.url()})`);
 }
 
-(async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vuro-chromium-"));
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-    viewport: { width: 1100, height: 1000 },
-  });
-  const failures = [];
-  let checks = 0;
-  const check = (ok, what) => {
-    ++checks;
-    console.log((ok ? "ok: " : "FAILED: ") + what);
-    if (!ok) failures.push(what);
-  };
-  try {
-    const page = browser.pages()[0] || (await browser.newPage());
-    await pageHosts(page, check);
-    await runnerHosts(page, check);
-    await noGame(page, check);
-    await givenUp(page, check);
-    await pageMeetsPage(browser, check);
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  console.log(`${checks - failures.length} passed, ${failures.length} failed`);
-  process.exit(failures.length || checks === 0 ? 1 : 0);
-})().catch((error) => { console.error(error); process.exit(1); });
+runInChromium(async (browser, check) => {
+  const page = browser.pages()[0] || (await browser.newPage());
+  await pageHosts(page, check);
+  await runnerHosts(page, check);
+  await noGame(page, check);
+  await givenUp(page, check);
+  await pageMeetsPage(browser, check);
+});
