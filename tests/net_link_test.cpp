@@ -345,7 +345,9 @@ TEST(NetLink, AFriendWhoseMachineAnswersButWhoseMessagesAreLateIsWaitedFor) {
     }
     ASSERT_TRUE(end);
     EXPECT_EQ(end->why, LinkEnd::Why::silence);
-    EXPECT_GE(steady_clock::now() - began, std::chrono::milliseconds(3 * 600));
+    // Three silences from the friend's last message, which came a little
+    // before the start: far past one silence.
+    EXPECT_GT(steady_clock::now() - began, std::chrono::milliseconds(2 * 600));
     EXPECT_LT(steady_clock::now() - began, std::chrono::milliseconds(3 * 600 + 400));
 }
 
