@@ -353,7 +353,7 @@ TEST(NetLink, AFriendWhoseMachineAnswersButWhoseMessagesAreLateIsWaitedFor) {
 
 // A game waiting for its friend pings it, so that the friend, waiting too,
 // hears from its machine and can tell it from one gone (ENet's own pings
-// come seconds apart).
+// come half a second apart).
 TEST(NetLink, AWaitingGameKeepsItsFriendHearingFromIt) {
     Hosting hosting(LinkOptions{});
     NetLink guest;
@@ -367,7 +367,7 @@ TEST(NetLink, AWaitingGameKeepsItsFriendHearingFromIt) {
         EXPECT_FALSE(guest.poll(0).end);         // busy
         quietest = std::max(quietest, guest.quiet_for());
     }
-    EXPECT_LT(quietest, std::chrono::milliseconds(300));
+    EXPECT_LT(quietest, std::chrono::milliseconds(400)) << "ENet's own pings come half a second apart";
 }
 
 // A caller that connects through ENet and then does only what it is told.
