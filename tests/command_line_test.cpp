@@ -1,17 +1,10 @@
 // The game's command line and where it finds its data: the options that
 // answer and exit, the options for one run, a wrong one refused, the relay
 // of a room taken from the settings, and the program's folder.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <thread>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "assets/program_folder.h"
 #include "test_support.h"
