@@ -121,7 +121,7 @@ seconds=5 eventually eval 'shoot resumed && shows resumed 180 240 "$black"' ||
 # Back to the window, as large as the display holds: 844 x 704 for 1366 x
 # 768 less the decorations' room, centred.
 xdotool key F11
-seconds=5 eventually eval '[ "$(geometry)" = 844x704+261+32 ]' || fail "the window came back as $(geometry)"
+seconds=5 eventually geometry_is 844x704+261+32 || fail "the window came back as $(geometry)"
 [ "$("$tool" pixel "$window" 2 2)" = "$client_grey" ] || fail "the window does not show the client area"
 
 # Resized wider, the picture keeps its aspect: 959 x 800 centred in 1000 x 800.

@@ -28,6 +28,11 @@ geometry() {
          /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
 }
 
+# Whether the game's window is now at WIDTHxHEIGHT+X+Y, for `eventually`.
+geometry_is() {
+  [ "$(geometry)" = "$1" ]
+}
+
 # Retries the check "$@" until it holds, for up to $seconds seconds (5 by
 # default): the window and its picture change in steps.
 eventually() {

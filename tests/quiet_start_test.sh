@@ -59,7 +59,7 @@ game_pid=
 [ -s "$work/stdout" ] && fail "standard output is not empty: $(head -c 500 "$work/stdout")"
 lines=$(wc -l <"$work/stderr")
 if [ -s "$work/stderr" ]; then
-  [ "$lines" -eq 1 ] && grep -qx 'Vurorudeva Rov!!: playing without sound (.*)' "$work/stderr" ||
+  [ "$lines" -eq 1 ] && grep -qx 'vurorudeva: playing without sound (.*)' "$work/stderr" ||
     fail "standard error is not the one line about sound: $(head -c 2000 "$work/stderr")"
   echo "PASS: a quiet start without sound: $(cat "$work/stderr")"
 else

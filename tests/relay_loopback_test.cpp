@@ -159,8 +159,9 @@ int run_relay(const std::string& arguments, std::string& said) {
 TEST(RelayProgram, WrongOptionsEndWithStatus2AndASignalStopsItWithItsCounters) {
     std::string said;
     EXPECT_EQ(run_relay("--version", said), 0);
-    for (const char* wrong : {"--bogus", "--port", "--port 65536", "--port=x", "--help --port 1", "extra",
-                              "--web", "--web=", "--web /nonexistent-folder"}) {
+    EXPECT_EQ(run_relay("-h", said), 0);
+    for (const char* wrong : {"--bogus", "--port", "--port 65536", "--port=x", "--help --port 1",
+                              "-h --port 1", "extra", "--web", "--web=", "--web /nonexistent-folder"}) {
         EXPECT_EQ(run_relay(wrong, said), 2) << wrong;
         EXPECT_NE(said.find("Try 'vurorudeva-relay --help'"), std::string::npos) << said;
     }

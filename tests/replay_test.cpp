@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -263,6 +264,21 @@ TEST(ReplayTest, RefusesBadScriptsAndPathsWithStatusTwo) {
         const std::string said(std::istreambuf_iterator<char>(told), {});
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << script;
         EXPECT_NE(said.find(script + ": "), std::string::npos) << said;
+    }
+}
+
+TEST(ReplayTest, AnswersHelpAloneOnStandardOutput) {
+    const test::TempFolder folder;
+    const std::string out = folder.file("out.txt");
+    for (const auto& [arguments, status, said] :
+         {std::tuple{"-h", 0, "usage: vurorudeva-replay"},
+          std::tuple{"--help", 0, "usage: vurorudeva-replay"}, std::tuple{"--help script.txt", 2, ""}}) {
+        const int ended =
+            std::system((std::string(VURO_REPLAY) + " " + arguments + " >" + out + " 2>&1").c_str());
+        EXPECT_EQ(WIFEXITED(ended) ? WEXITSTATUS(ended) : -1, status) << arguments;
+        std::ifstream told(out);
+        const std::string text(std::istreambuf_iterator<char>(told), {});
+        EXPECT_TRUE(text.starts_with(said)) << arguments << ": " << text;
     }
 }
 

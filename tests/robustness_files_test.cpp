@@ -128,19 +128,20 @@ protected:
         const std::string replay =
             std::string(VURO_REPLAY) + " --data " + folder.path + " " + folder.file("script.txt");
         return {
-            {"game", run(as_user + folder.file("vurorudeva"), folder.file("game.txt"))},
-            {"replay", run(as_user + replay, folder.file("replay.txt"))},
+            {"vurorudeva", run(as_user + folder.file("vurorudeva"), folder.file("game.txt"))},
+            {"vurorudeva-replay", run(as_user + replay, folder.file("replay.txt"))},
         };
     }
 
-    // Both programs end at once with status 1 and, after the game's
+    // Both programs end at once with status 1 and, after the program's
     // name, `message`; neither has crashed on the way.
     void expect_clear_stop(const std::string& message, const std::string& user = "") {
         for (const auto& [program, ended] : run_both(user)) {
             SCOPED_TRACE(program);
             EXPECT_EQ(ended.status, 1) << ended.errors;
             EXPECT_LT(ended.seconds, kAtOnceSeconds);
-            EXPECT_NE(ended.errors.find("Vurorudeva Rov!!: " + message), std::string::npos) << ended.errors;
+            EXPECT_NE(ended.errors.find(std::string(program) + ": " + message), std::string::npos)
+                << ended.errors;
             EXPECT_EQ(ended.errors.find("Sanitizer"), std::string::npos) << ended.errors;
         }
     }

@@ -117,12 +117,12 @@ cp "$settings" "$work/full-screen.ini"
 
 # The next start opens in full screen; F11 gives the window back, remembered too.
 start_game second
-eventually [ "$(geometry)" = "${display_size}+0+0" ] || fail "the second start is $(geometry), not full screen"
+eventually geometry_is "${display_size}+0+0" || fail "the second start is $(geometry), not full screen"
 sleep 1
 cmp -s "$settings" "$work/full-screen.ini" || fail "the file was written at the second start"
 xdotool key F11
 eventually has_line "mode = window" || fail "F11 did not write the window: $(cat "$settings")"
-eventually [ "$(geometry)" = "$windowed" ] || fail "the window came back as $(geometry), not $windowed"
+eventually geometry_is "$windowed" || fail "the window came back as $(geometry), not $windowed"
 stop_game
 [ ! -s "$work/errors-second" ] || fail "the game said: $(cat "$work/errors-second")"
 echo "PASS: moved keys obeyed, F11 remembered at once, the next start in full screen"

@@ -78,7 +78,7 @@ FontFiles find_font_files() {
 
 StartupFailure missing_font(const std::string& detail) {
     std::string message =
-        "Vurorudeva Rov!!: no Japanese font found. Install the packages fonts-ipafont-gothic and "
+        "no Japanese font found. Install the packages fonts-ipafont-gothic and "
         "xfonts-shinonome (sudo apt-get install fonts-ipafont-gothic xfonts-shinonome).";
     if (!detail.empty()) message += " (" + detail + ")";
     return StartupFailure{message};

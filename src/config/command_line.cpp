@@ -38,7 +38,7 @@ const char* const kUsage =
     "                         machine's address (as relay_only = yes)\n"
     "  --delay MS             online: put each key off by MS milliseconds (1 to\n"
     "                         1000) instead of what the round trip asks\n"
-    "  --help                 show this help and exit\n"
+    "  -h, --help             show this help and exit\n"
     "  --version              show the version and the build that online play\n"
     "                         compares, and exit\n"
     "\n"
@@ -68,7 +68,7 @@ private:
         const std::string option(argument.substr(0, equals));
         std::optional<std::string_view> value;
         if (equals != std::string_view::npos) value = argument.substr(equals + 1);
-        if (option == "--help" || option == "--version") return answer_alone(option, value);
+        if (option == "--help" || option == "-h" || option == "--version") return answer_alone(option, value);
         if (option == "--print-keys")
             return flag(option, value, [&] { line_.answer = CommandLine::Answer::print_keys; });
         if (option == "--fullscreen") return flag(option, value, [&] { line_.full_screen = true; });
@@ -105,7 +105,8 @@ private:
             line_.error = "too many arguments: " + option + " stands alone";
         } else {
             flag(option, value, [&] {
-                line_.answer = option == "--help" ? CommandLine::Answer::help : CommandLine::Answer::version;
+                line_.answer =
+                    option == "--version" ? CommandLine::Answer::version : CommandLine::Answer::help;
             });
         }
     }

@@ -28,11 +28,10 @@ std::string read_sprite_sheet(const std::string& data_folder, const BitmapLoader
                               Image& picture) {
     const std::string path = data_folder + "/tundra.bmp";
     std::string error;
-    if (!load_bitmap(path, picture, error))
-        return "Vurorudeva Rov!!: cannot load the sprite sheet " + path + ": " + error;
+    if (!load_bitmap(path, picture, error)) return "cannot load the sprite sheet " + path + ": " + error;
     // The enlargement reads and writes exactly a 160 x 16 picture's area.
     if (picture.width != kSheetWidth || picture.height != kSheetHeight)
-        return "Vurorudeva Rov!!: the sprite sheet " + path + " is " + std::to_string(picture.width) + " x " +
+        return "the sprite sheet " + path + " is " + std::to_string(picture.width) + " x " +
                std::to_string(picture.height) + " pixels; it must be 160 x 16";
     return "";
 }

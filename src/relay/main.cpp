@@ -37,7 +37,7 @@ const char* const kUsage =
     "  --web DIR        serve the files of DIR over HTTP on the same TCP port: the\n"
     "                   browser edition (build-web/), index.html at /\n"
     "  --log-addresses  name the players' addresses in the log\n"
-    "  --help           show this help and exit\n"
+    "  -h, --help       show this help and exit\n"
     "  --version        show the version and the relay protocol, and exit\n"
     "\n"
     "Standard error has a line for each room opened, paired and closed. SIGINT or\n"
@@ -65,12 +65,12 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         const std::size_t equals = argument.find('=');
         const std::string_view option = argument.substr(0, equals);
         const bool joined = equals != std::string_view::npos;
-        if ((option == "--help" || option == "--version") && !joined) {
+        if ((option == "--help" || option == "-h" || option == "--version") && !joined) {
             if (argc > 2) {
                 error = std::string(option) + " stands alone";
                 return std::nullopt;
             }
-            (option == "--help" ? options.help : options.version) = true;
+            (option == "--version" ? options.version : options.help) = true;
         } else if (option == "--log-addresses" && !joined) {
             options.log_addresses = true;
         } else if (option == "--web" && (joined || i + 1 < argc)) {

@@ -51,7 +51,8 @@ std::optional<int> answer_command_line(const vuro::CommandLine& line) {
 
 // The saved settings with the command line's own for this run; nothing
 // when the keys file it names cannot be read.
-std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& line, vuro::Settings settings) {
+std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& line, vuro::Settings settings,
+                                                    const vuro::Report& report) {
     if (line.full_screen) settings.full_screen = *line.full_screen;
     if (line.scale) settings.scale = *line.scale;
     if (line.language) settings.language = *line.language;
@@ -62,7 +63,7 @@ std::optional<vuro::Settings> settings_for_this_run(const vuro::CommandLine& lin
                      vuro::why_not_read(file).c_str());
         return std::nullopt;
     }
-    settings.keys = vuro::settings_in(*line.keys_file, file.text, vuro::report_on_standard_error).keys;
+    settings.keys = vuro::settings_in(*line.keys_file, file.text, report).keys;
     return settings;
 }
 
@@ -140,7 +141,7 @@ bool game_can_start(const std::string& folder) {
     } catch (const vuro::StartupFailure& failure) {
         problem = failure.message;
     }
-    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!problem.empty()) std::fprintf(stderr, "vurorudeva: %s\n", problem.c_str());
     return problem.empty();
 }
 
@@ -184,6 +185,29 @@ std::optional<vuro::net::OnlineGame> find_friend(vuro::SdlHost& host, const vuro
     return vuro::net::connect(online, finding);
 }
 
+// What the settings had to say, told in the caption too: a game started
+// from the desktop's menu has no standard error to read. The first problem
+// stands there for the whole run; the others are on standard error.
+class SettingsNotices {
+public:
+    vuro::Report report() {
+        return [this](const std::string& line) {
+            vuro::report_on_standard_error(line);
+            lines_.push_back(line);
+        };
+    }
+
+    std::string caption_note() const {
+        if (lines_.empty()) return "";
+        const std::size_t more = lines_.size() - 1;
+        return " - " + lines_.front() +
+               (more ? " (and " + std::to_string(more) + " more on standard error)" : "");
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
 // The caption during an online game: who plays what, and how the games reach each other.
 std::string online_note(const vuro::net::OnlineGame& online) {
     return std::string(" - online ") + (online.link->relayed() ? "through the relay" : "directly") + ": " +
@@ -207,7 +231,7 @@ void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
     if (host)
         host->report_fatal(message);
     else
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "vurorudeva: %s\n", message.c_str());
 }
 
 }  // namespace
@@ -218,8 +242,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const vuro::CommandLine line = vuro::parse_command_line(arguments);
     if (const std::optional<int> status = answer_command_line(line)) return *status;
-    vuro::SavedSettings saved(vuro::settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
-    const std::optional<vuro::Settings> settings = settings_for_this_run(line, saved.settings());
+    SettingsNotices notices;
+    vuro::SavedSettings saved(vuro::settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                              notices.report());
+    const std::optional<vuro::Settings> settings =
+        settings_for_this_run(line, saved.settings(), notices.report());
     if (!settings) return kBadUsage;
     const vuro::OnlineOptions online_options = online_for_this_run(line.online, *settings);
     std::optional<vuro::OnlinePlan> plan;
@@ -236,7 +263,7 @@ int main(int argc, char** argv) {
     // command line chose for this run.
     vuro::DisplayOptions display{settings->full_screen, settings->scale,
                                  [&saved](bool full_screen) { saved.remember_full_screen(full_screen); },
-                                 plan ? finding_note(*plan) : ""};
+                                 plan ? finding_note(*plan) : notices.caption_note()};
     std::optional<vuro::SdlHost> host;
     vuro::WatchSession watching;
     try {
@@ -281,7 +308,7 @@ int main(int argc, char** argv) {
         report(host, failure.message);
         return 1;
     } catch (const std::exception& error) {
-        report(host, std::string("Vurorudeva Rov!!: ") + error.what());
+        report(host, error.what());
         return 1;
     }
 }

@@ -76,7 +76,7 @@ void silence_alsa_reports() {
 }
 
 void report_no_sound() {
-    std::fprintf(stderr, "Vurorudeva Rov!!: playing without sound (%s)\n", SDL_GetError());
+    std::fprintf(stderr, "vurorudeva: playing without sound (%s)\n", SDL_GetError());
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ const Samples& SdlAudio::sound_of(const std::string& path) {
     auto [entry, is_new] = wavs_.try_emplace(path);
     std::string error;
     if (is_new && !load_wav(path, kSampleRate, entry->second, error)) {
-        std::fprintf(stderr, "Vurorudeva Rov!!: cannot play %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "vurorudeva: cannot play %s: %s\n", path.c_str(), error.c_str());
         entry->second.clear();
     }
     return entry->second.empty() ? alert_ : entry->second;

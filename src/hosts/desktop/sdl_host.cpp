@@ -150,7 +150,7 @@ void SdlHost::hold_with_note(const std::string& note, std::chrono::milliseconds 
 }
 
 void SdlHost::report_fatal(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "vurorudeva: %s\n", message.c_str());
     window_.show_error(message);
 }
 

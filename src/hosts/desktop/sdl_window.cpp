@@ -34,7 +34,7 @@ Uint32 black_in(const SDL_Surface& surface) {
 }  // namespace
 
 StartupFailure no_window(const std::string& why) {
-    return StartupFailure{"Vurorudeva Rov!!: cannot open a window: " + why};
+    return StartupFailure{"cannot open a window: " + why};
 }
 
 SdlWindow::SdlWindow(std::string data_folder, const PacedClock& clock, DisplayOptions options)
@@ -42,7 +42,7 @@ SdlWindow::SdlWindow(std::string data_folder, const PacedClock& clock, DisplayOp
 
 void SdlWindow::log_presents(const std::string& path) {
     present_log_.open(path);
-    if (!present_log_) std::fprintf(stderr, "Vurorudeva Rov!!: cannot write %s\n", path.c_str());
+    if (!present_log_) std::fprintf(stderr, "vurorudeva: cannot write %s\n", path.c_str());
 }
 
 // A window opened before the game (while waiting for a friend) shows the
@@ -100,15 +100,25 @@ void SdlWindow::fit_to_display() {
     place(window, {centred, centred, points(size.width), points(size.height)});
 }
 
-// A whole number the player chose stands even where the window then does
-// not fit the display: the player asked for it.
-Size SdlWindow::chosen_window_size(Size usable, int pixels_per_point) const {
+// A whole number the player chose that the display cannot hold would put
+// the title bar and the field off the screen: the window takes the largest
+// that fits instead, and says so.
+Size SdlWindow::chosen_window_size(Size usable, int pixels_per_point) {
     const Size client{kClientWidth, kClientHeight};
     if (fits()) return fit_window_size(client, usable, pixels_per_point);
-    const int scale = options_.scale.mode == ScaleChoice::Mode::fixed
-                          ? options_.scale.factor
-                          : window_scale(client, usable, pixels_per_point);
+    int scale = window_scale(client, usable, pixels_per_point);
+    if (options_.scale.mode == ScaleChoice::Mode::fixed && options_.scale.factor <= scale)
+        scale = options_.scale.factor;
+    else if (options_.scale.mode == ScaleChoice::Mode::fixed)
+        say_scale_shrunk(scale);
     return {client.width * scale, client.height * scale};
+}
+
+void SdlWindow::say_scale_shrunk(int scale) {
+    const std::string note = "scale " + std::to_string(options_.scale.factor) +
+                             " does not fit this display: the window shows at " + std::to_string(scale);
+    std::fprintf(stderr, "vurorudeva: %s\n", note.c_str());
+    if (options_.caption_note.empty()) set_caption_note(" - " + note);
 }
 
 // A missing icon leaves the window with the desktop's default one.
@@ -287,8 +297,14 @@ void SdlWindow::log_present() {
     if (present_log_.is_open()) present_log_ << clock_.since_start().count() << std::endl;
 }
 
+// The box stands alone: placed over the window, SDL counts the window's
+// position twice where no window manager places it, and the box lands off
+// to the lower right. Alone it is centred on the display, as the window is.
+// SDL's own handlers would turn a signal into a close that nobody reads
+// while the box waits for its button: the signals end the program again.
 void SdlWindow::show_error(const std::string& message) const {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption.c_str(), message.c_str(), window_.get());
+    let_signals_end_message_boxes();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption.c_str(), message.c_str(), nullptr);
 }
 
 }  // namespace vuro

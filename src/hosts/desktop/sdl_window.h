@@ -82,7 +82,8 @@ private:
     void open();
     bool fits() const;
     void fit_to_display();
-    Size chosen_window_size(Size usable, int pixels_per_point) const;
+    Size chosen_window_size(Size usable, int pixels_per_point);
+    void say_scale_shrunk(int scale);
     void set_icon();
     bool is_full_screen() const;
     void switch_full_screen(bool full);

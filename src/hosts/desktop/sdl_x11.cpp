@@ -1,14 +1,47 @@
 #include "hosts/desktop/sdl_x11.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <vector>
 
 #include <SDL_loadso.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vuro {
 
 namespace {
+
+// Where Linux lists the processes the main thread forked, made before a
+// signal can come: the handler may only make calls that are safe there.
+char children_list[64];
+
+// Sends `signal` to every process listed in `text` (numbers apart).
+void pass_on(int signal, const char* text, ssize_t length) {
+    pid_t child = 0;
+    for (ssize_t i = 0; i <= length; ++i) {
+        if (i < length && text[i] >= '0' && text[i] <= '9') {
+            child = child * 10 + (text[i] - '0');
+            continue;
+        }
+        if (child > 0) ::kill(child, signal);
+        child = 0;
+    }
+}
+
+void end_with_children(int signal) {
+    const int list = ::open(children_list, O_RDONLY | O_CLOEXEC);
+    if (list >= 0) {
+        char text[256];
+        const ssize_t length = ::read(list, text, sizeof text);
+        ::close(list);
+        if (length > 0) pass_on(signal, text, length);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 // The window's connection to the X server, or none when it is not on X11.
 Display* x_display_of(SDL_Window* window) {
@@ -101,6 +134,12 @@ bool window_manager_does_full_screen(SDL_Window* window) {
     const std::vector<unsigned long> supported = x.root_list(display, "_NET_SUPPORTED");
     return !check.empty() && x.is_root_child(display, check.front()) &&
            std::ranges::find(supported, x.atom(display, "_NET_WM_STATE_FULLSCREEN")) != supported.end();
+}
+
+void let_signals_end_message_boxes() {
+    const int self = static_cast<int>(::getpid());
+    std::snprintf(children_list, sizeof children_list, "/proc/%d/task/%d/children", self, self);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, end_with_children);
 }
 
 }  // namespace vuro

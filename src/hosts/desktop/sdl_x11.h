@@ -14,4 +14,10 @@ int x_connection_of(SDL_Window* window);
 // True off X11, where SDL goes full screen on its own.
 bool window_manager_does_full_screen(SDL_Window* window);
 
+// SDL 2.26 shows a message box on X11 from a process of its own that it
+// forks and waits for, and that process would outlive this one. From now
+// on SIGINT, SIGTERM and SIGHUP end both, as they would end a program with
+// no box: the box's process first, then this one by the signal itself.
+void let_signals_end_message_boxes();
+
 }  // namespace vuro

@@ -44,15 +44,18 @@ struct Options {
     std::optional<std::int64_t> planted_fault_ms;
 };
 
+constexpr const char* kUsage =
+    "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
+    "                         [--shots DIR] [--language ja|en] [--host [PORT] | --join HOST[:PORT]|CODE]\n"
+    "                         [--relay HOST[:PORT]] [--relay-only] [--delay MS] SCRIPT\n";
+
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "vurorudeva-replay: %s\n"
-                 "usage: vurorudeva-replay [--data DIR] [--trace FILE] [--start-tick N] [--record FILE]\n"
-                 "                         [--shots DIR] [--language ja|en] [--host [PORT] | --join "
-                 "HOST[:PORT]|CODE]\n"
-                 "                         [--relay HOST[:PORT]] [--relay-only] [--delay MS] SCRIPT\n",
-                 why);
+    std::fprintf(stderr, "vurorudeva-replay: %s\n%s", why, kUsage);
     return kBadUsage;
+}
+
+bool asks_for_help(int argc, char** argv) {
+    return argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
 }
 
 template <typename Number>
@@ -123,6 +126,10 @@ std::string script_folder(const std::string& script_file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_for_help(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     Options options;
     if (!parse_options(argc, argv, options)) return usage("bad arguments");
     std::string error;

@@ -101,7 +101,7 @@ void ScriptedHost::take_shot(const ScriptEvent& event) {
 }
 
 void ScriptedHost::report_fatal(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "vurorudeva-replay: %s\n", message.c_str());
 }
 
 }  // namespace vuro

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         host.report_fatal(failure.message);
         return 1;
     } catch (const std::exception& failure) {
-        host.report_fatal(std::string("Vurorudeva Rov!!: ") + failure.what());
+        host.report_fatal(failure.what());
         return 1;
     }
 }

@@ -203,7 +203,7 @@ void WebHost::beep() {
 }
 
 void WebHost::report_fatal(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "vurorudeva: %s\n", message.c_str());
     EM_ASM({ vuroHost.fatal(UTF8ToString($0)); }, message.c_str());
 }
 
