@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The browser edition's replay runner (under node) against the desktop's:
-# every replay the tests run (their archive, see VURO_TRACE_ARCHIVE in the
-# README) and the README's screenshots go through both runners, which must
-# end with the same status, write the same trace byte for byte, and take
-# shots of the same pixels (the web runner stores its PNG data uncompressed,
-# so the files' bytes differ; their pictures must not).
+# every replay the tests run (their archive, see VURO_TRACE_ARCHIVE in
+# docs/developing.md) and the README's screenshots go through both runners,
+# which must end with the same status, write the same trace byte for byte,
+# and take shots of the same pixels (the web runner stores its PNG data
+# uncompressed, so the files' bytes differ; their pictures must not).
 #
 #   tests/web_replay_test.sh DESKTOP_BUILD WEB_BUILD [ARCHIVE]
 #

@@ -18,7 +18,7 @@ struct KeyName {
     std::string_view name;
 };
 
-// Every key that has a name, in the order the README lists them.
+// Every key that has a name, in the order docs/settings.md lists them.
 std::span<const KeyName> key_names();
 
 // The key's name, or an empty view for a key with none.
