@@ -258,10 +258,11 @@ constexpr const char* kRelayOnlyHeading =
 constexpr const char* kKeysHeading =
     "[keys]\n"
     "# The keys of each action, by their place on the keyboard, named after\n"
-    "# what a US keyboard prints there (the README lists every name): the\n"
-    "# same places work on any layout. An action may have several keys,\n"
-    "# separated by commas; a key serves one action only. F11 and Alt+Enter\n"
-    "# are the window's own and serve none. Controllers keep their buttons.\n";
+    "# what a US keyboard prints there (the game's docs/settings.md lists\n"
+    "# every name): the same places work on any layout. An action may have\n"
+    "# several keys, separated by commas; a key serves one action only. F11\n"
+    "# and Alt+Enter are the window's own and serve none. Controllers keep\n"
+    "# their buttons.\n";
 
 // The comment that opens each group of actions, by its first action.
 struct ActionGroup {
