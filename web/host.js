@@ -197,6 +197,9 @@ const vuroHost = (() => {
       hold(button);
     });
     pad.addEventListener("contextmenu", (event) => event.preventDefault());
+    // A touch the page takes as its own: the browser, expecting no scroll,
+    // goes on running the game's timers while the finger is down.
+    pad.addEventListener("touchstart", (event) => event.preventDefault(), { passive: false });
   }
   window.addEventListener("pointermove", (event) => {
     if (!fingerOn.has(event.pointerId)) return;

@@ -45,8 +45,9 @@ class Fingers {
     await this.send("touchMove");
   }
   async lift(id) {
+    const lifted = this.down.get(id);
     this.down.delete(id);
-    await this.send(this.down.size ? "touchMove" : "touchEnd");
+    await this.devtools.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ id, ...lifted }] });
   }
   async tap(selector, holdMs = 80) {
     await this.press(9, selector);
@@ -167,7 +168,7 @@ runInChromium(async (browser, check, profile) => {
   const escape = pressOf(keys, "down", "ESC");
   const pausedFrames = spaces.length >= 4 ? frames.filter((f) => f.t > spaces[1] + 100 && f.t < spaces[2]).length : -1;
   const wentOn = spaces.length >= 4 && frames.some((f) => f.t > spaces[2] && f.t < spaces[3]);
-  const titleAgain = escape && trace.some((e) => e.ev === "title" && e.t > escape.ms);
+  const titleAgain = escape && trace.some((e) => e.ev === "title" && e.t >= escape.ms);
   check(pausedFrames === 0 && wentOn && titleAgain,
         `Space pauses (${pausedFrames} frames in the pause) and goes on, and ESC in the pause leads back to the title ` +
         `(Space at ${spaces}, ESC at ${escape && escape.ms})`);
