@@ -1,6 +1,8 @@
 // The page's side of the web host (src/hosts/web/web_host.cpp): the canvas,
 // the sounds, full screen, and the page's word when the game ends or cannot
-// start. The game's code calls these; they never call the game.
+// start. The game's code calls these; they never call the game. The page
+// around the picture: its strip of buttons, and on a touch screen the
+// buttons that press the game's keys as the keyboard does.
 "use strict";
 
 const vuroHost = (() => {
@@ -25,7 +27,7 @@ const vuroHost = (() => {
     const play = document.getElementById("play").getBoundingClientRect();
     const step = pixelStep(ratio);
     const across = centredLength(picture.width * scale, Math.round(play.width * ratio), step);
-    const down = layout === "below" ? Math.max(step, Math.floor(picture.height * scale / step) * step)
+    const down = layout === "below" ? wholeSteps(picture.height * scale, step)
                                     : centredLength(picture.height * scale, Math.round(play.height * ratio), step);
     canvas.style.width = across / ratio + "px";
     canvas.style.height = down / ratio + "px";
@@ -39,11 +41,13 @@ const vuroHost = (() => {
     for (let step = 1; step <= 64; ++step) if (whole(step)) return step;
     return 1;
   }
+  // The longest length up to `most` display pixels in whole steps, at least one.
+  const wholeSteps = (most, step) => Math.max(step, Math.floor(most / step + 1e-6) * step);
   // The longest length up to `most` display pixels, in whole steps, that
   // leaves the rest of `room` as two halves of whole steps: the two sides
   // of the picture when it is centred.
   function centredLength(most, room, step) {
-    const longest = Math.max(step, Math.floor(most / step) * step);
+    const longest = wholeSteps(most, step);
     const evenRest = (length) => (room - length) % (2 * step) === 0;
     return evenRest(longest) || longest === step ? longest : longest - step;
   }
