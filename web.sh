@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser edition: installs what is missing, builds it into build-web/
-# (setup.sh --web) and serves it on 127.0.0.1, printing the address.
+# (setup.sh --web) and serves the page's folder, build-web/site/, on
+# 127.0.0.1, printing the address.
 #
 #   web.sh [--build-only] [--port N]
 set -euo pipefail
@@ -20,4 +21,4 @@ done
 ./setup.sh --web
 $build_only && exit 0
 echo "The game is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site

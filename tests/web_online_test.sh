@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The relay on a port the system picks, serving the page's folder.
-"$desktop/vurorudeva-relay" --port 0 --web "$web" 2>"$work/relay.err" &
+"$desktop/vurorudeva-relay" --port 0 --web "$web/site" 2>"$work/relay.err" &
 relay=$!
 for _ in $(seq 100); do
   port=$(grep -o 'TCP port [0-9]*' "$work/relay.err" | grep -o '[0-9]*$' || true)

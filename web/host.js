@@ -1,6 +1,8 @@
 // The page's side of the web host (src/hosts/web/web_host.cpp): the canvas,
 // the sounds, full screen, and the page's word when the game ends or cannot
-// start. The game's code calls these; they never call the game.
+// start. The game's code calls these; they never call the game. The page
+// around the picture: its strip of buttons, and on a touch screen the
+// buttons that press the game's keys as the keyboard does.
 "use strict";
 
 const vuroHost = (() => {
@@ -11,19 +13,213 @@ const vuroHost = (() => {
   const sounds = new Map(); // path → AudioBuffer, or null where the file cannot be played
   let playing = null;
 
-  // The largest whole-number scale at which the client area fits the page,
-  // counted in the display's own pixels so that every game pixel is a sharp block.
+  // The picture as large as the room left to it holds, counted in the
+  // display's own pixels and rounded down to whole ones, as the desktop's
+  // fit scale: the browser enlarges it pixelated, so every game pixel is a
+  // sharp block a whole number of display pixels wide, give or take one.
+  // Its edges, centred in the room, fall on whole display pixels too.
   function fit() {
+    const layout = layOutPads();
     if (!picture) return;
     const ratio = window.devicePixelRatio || 1;
-    const room = document.getElementById("stage").getBoundingClientRect();
-    const across = Math.floor((room.width * ratio) / picture.width);
-    const down = Math.floor((window.innerHeight - (document.fullscreenElement ? 0 : 90)) * ratio / picture.height);
-    const scale = Math.max(1, Math.min(across, down));
-    canvas.style.width = (picture.width * scale) / ratio + "px";
-    canvas.style.height = (picture.height * scale) / ratio + "px";
+    const room = roomForPicture();
+    const scale = Math.min((room.width * ratio) / picture.width, (room.height * ratio) / picture.height);
+    const play = document.getElementById("play").getBoundingClientRect();
+    const step = pixelStep(ratio);
+    const across = centredLength(picture.width * scale, Math.round(play.width * ratio), step);
+    const down = layout === "below" ? wholeSteps(picture.height * scale, step)
+                                    : centredLength(picture.height * scale, Math.round(play.height * ratio), step);
+    canvas.style.width = across / ratio + "px";
+    canvas.style.height = down / ratio + "px";
+  }
+  // How many display pixels apart the whole CSS pixels fall: the browser
+  // may round the picture's place to whole CSS pixels, so its edges lie on
+  // those that are whole display pixels too (at a ratio of 2, every second
+  // display pixel; at 1.5, every third).
+  function pixelStep(ratio) {
+    const whole = (step) => Math.abs(step / ratio - Math.round(step / ratio)) < 1e-6;
+    for (let step = 1; step <= 64; ++step) if (whole(step)) return step;
+    return 1;
+  }
+  // The longest length up to `most` display pixels in whole steps, at least one.
+  const wholeSteps = (most, step) => Math.max(step, Math.floor(most / step + 1e-6) * step);
+  // The longest length up to `most` display pixels, in whole steps, that
+  // leaves the rest of `room` as two halves of whole steps: the two sides
+  // of the picture when it is centred.
+  function centredLength(most, room, step) {
+    const longest = wholeSteps(most, step);
+    const evenRest = (length) => (room - length) % (2 * step) === 0;
+    return evenRest(longest) || longest === step ? longest : longest - step;
   }
   window.addEventListener("resize", fit);
+
+  // The strip's menus: the key table and, on a narrow screen, the page's
+  // buttons folded under Menu. A press anywhere else closes them; a button
+  // pressed gives the keys back to the game.
+  const bar = document.getElementById("bar");
+  const keysPanel = document.getElementById("keys");
+  function openKeys(open) {
+    keysPanel.hidden = !open;
+    document.getElementById("keys-button").setAttribute("aria-expanded", open);
+  }
+  function openMenu(open) {
+    bar.classList.toggle("menu-open", open);
+    document.getElementById("menu-button").setAttribute("aria-expanded", open);
+  }
+  document.getElementById("keys-button").addEventListener("click", () => openKeys(keysPanel.hidden));
+  document.getElementById("menu-button").addEventListener("click", () => openMenu(!bar.classList.contains("menu-open")));
+  bar.addEventListener("click", (event) => {
+    const button = event.target.closest("button");
+    if (button && button !== document.getElementById("play-friend")) button.blur();
+  });
+  window.addEventListener("pointerdown", (event) => {
+    if (bar.contains(event.target)) return;
+    openKeys(false);
+    openMenu(false);
+  });
+
+  // On a touch screen (a coarse pointer, or the first touch) the page shows
+  // buttons for the game: Player1's beside or under the picture, split
+  // between the steps and the rest, for one player against the computer; on
+  // a tablet held sideways, each player's whole set at an edge.
+  let touchScreen = matchMedia("(pointer: coarse)").matches;
+  window.addEventListener("touchstart", () => {
+    if (touchScreen) return;
+    touchScreen = true;
+    fit();
+  }, { capture: true, passive: true });
+  const kTabletWidth = 900; // CSS pixels across, held sideways
+  const kSidePad = 160; // room for two buttons beside the picture
+  const kPadBelow = 230; // room for three rows of buttons under it
+  function padLayout() {
+    if (!touchScreen) return "none";
+    if (window.innerWidth <= window.innerHeight) return "below";
+    return window.innerWidth >= kTabletWidth ? "two-players" : "sides";
+  }
+  function roomForPicture() {
+    const room = document.getElementById("play").getBoundingClientRect();
+    const layout = padLayout();
+    if (layout === "below") return { width: room.width, height: Math.max(1, room.height - kPadBelow) };
+    if (layout === "none") return room;
+    return { width: Math.max(1, room.width - 2 * kSidePad), height: room.height };
+  }
+
+  // Each button presses keys by their place on the keyboard, as a game
+  // controller in the player's hands does: the player's own key, and with
+  // the steps and up the cursor key too, so that the steps choose the
+  // opponent on the title. The presses go to the game as the keyboard's.
+  const kPlayerKeys = [
+    { up: "KeyD", left: "KeyX", right: "KeyC", make: "KeyZ", throw: "KeyA" },
+    { up: "Semicolon", left: "Period", right: "Slash", make: "IntlRo", throw: "Backslash" },
+  ];
+  function touchKey(name, keys, label, note, look) {
+    const button = document.createElement("button");
+    button.className = "touch-key" + (look ? " " + look : "");
+    button.dataset.keys = keys.join(" ");
+    button.id = "touch-" + name;
+    button.textContent = label;
+    if (note) button.appendChild(document.createElement("small")).textContent = note;
+    return button;
+  }
+  function menuKeys(player) {
+    return [touchKey("space-" + player, ["Space"], "Space", "start, pause", "menu-key"),
+            touchKey("escape-" + player, ["Escape"], "Esc", "", "menu-key")];
+  }
+  function stepKeys(player) {
+    const keys = kPlayerKeys[player];
+    return [touchKey("up-" + player, [keys.up, "ArrowUp"], "▲", "up", "arrow wide"),
+            touchKey("left-" + player, [keys.left, "ArrowLeft"], "◀", "", "arrow"),
+            touchKey("right-" + player, [keys.right, "ArrowRight"], "▶", "", "arrow")];
+  }
+  function ballKeys(player) {
+    const keys = kPlayerKeys[player];
+    return [touchKey("make-" + player, [keys.make], "make"), touchKey("throw-" + player, [keys.throw], "throw")];
+  }
+  let laidOut = null;
+  function layOutPads() {
+    const layout = padLayout();
+    document.body.classList.toggle("touch", layout !== "none");
+    document.body.classList.toggle("pads-below", layout === "below");
+    if (layout === laidOut) return layout;
+    laidOut = layout;
+    letGoOfEveryButton();
+    const left = document.getElementById("pad-left");
+    const right = document.getElementById("pad-right");
+    right.className = "pad" + (layout === "two-players" ? " player-2" : "");
+    if (layout === "two-players") {
+      left.replaceChildren(...menuKeys(0), ...stepKeys(0), ...ballKeys(0));
+      right.replaceChildren(...menuKeys(1), ...stepKeys(1), ...ballKeys(1));
+    } else {
+      left.replaceChildren(...(layout === "none" ? [] : stepKeys(0)));
+      right.replaceChildren(...(layout === "none" ? [] : [...menuKeys(0), ...ballKeys(0)]));
+    }
+    if (layout !== "none") document.getElementById("sound-hint").textContent = "Sound starts with the first touch.";
+    document.getElementById("keys-button").textContent = layout === "none" ? "Keys" : "How to play";
+    return layout;
+  }
+
+  // Every finger on its own: a button is down while any finger holds it, and
+  // a finger that slides off lets go of it (and presses the button it
+  // slides onto).
+  const fingerOn = new Map(); // pointerId → the button under it, or null
+  const fingersOn = new Map(); // button → how many fingers hold it
+  function pressKeys(button, down) {
+    for (const code of button.dataset.keys.split(" "))
+      window.dispatchEvent(new KeyboardEvent(down ? "keydown" : "keyup", { code, bubbles: true }));
+  }
+  function hold(button) {
+    if (!button) return;
+    const fingers = fingersOn.get(button) || 0;
+    fingersOn.set(button, fingers + 1);
+    if (fingers > 0) return;
+    button.classList.add("held");
+    pressKeys(button, true);
+  }
+  function release(button) {
+    fingersOn.delete(button);
+    button.classList.remove("held");
+    pressKeys(button, false);
+  }
+  function letGo(button) {
+    if (!button || !fingersOn.has(button)) return;
+    const fingers = fingersOn.get(button) - 1;
+    if (fingers > 0) fingersOn.set(button, fingers);
+    else release(button);
+  }
+  // The buttons are laid out anew: the fingers on the old ones let go.
+  function letGoOfEveryButton() {
+    for (const button of [...fingersOn.keys()]) release(button);
+    fingerOn.clear();
+  }
+  const touchKeyAt = (x, y) => document.elementFromPoint(x, y)?.closest(".touch-key") || null;
+  for (const pad of document.querySelectorAll(".pad")) {
+    pad.addEventListener("pointerdown", (event) => {
+      const button = event.target.closest(".touch-key");
+      if (!button) return;
+      event.preventDefault();
+      fingerOn.set(event.pointerId, button);
+      hold(button);
+    });
+    pad.addEventListener("contextmenu", (event) => event.preventDefault());
+    // A touch the page takes as its own: the browser, expecting no scroll,
+    // goes on running the game's timers while the finger is down.
+    pad.addEventListener("touchstart", (event) => event.preventDefault(), { passive: false });
+  }
+  window.addEventListener("pointermove", (event) => {
+    if (!fingerOn.has(event.pointerId)) return;
+    const under = touchKeyAt(event.clientX, event.clientY);
+    if (under === fingerOn.get(event.pointerId)) return;
+    letGo(fingerOn.get(event.pointerId));
+    fingerOn.set(event.pointerId, under);
+    hold(under);
+  });
+  for (const type of ["pointerup", "pointercancel"])
+    window.addEventListener(type, (event) => {
+      letGo(fingerOn.get(event.pointerId));
+      fingerOn.delete(event.pointerId);
+    });
+  // Browsers let a page sound only after a press; a touch counts once the finger lifts.
+  for (const type of ["pointerdown", "pointerup"]) window.addEventListener(type, () => vuroHost.startSound());
 
   // A RIFF WAVE of 8- or 16-bit PCM, or null.
   function decodeWav(bytes) {
@@ -226,6 +422,7 @@ const vuroHost = (() => {
     // ?trace writes the replay runner's trace into the page's files.
     async start() {
       const options = pageOptions;
+      fit();
       if (options.has("trace")) Module.arguments.push("--trace", "/trace.jsonl");
       Module.arguments.push("--language", chosenLanguage());
       if (options.has("room")) {
@@ -293,7 +490,7 @@ const vuroHost = (() => {
     },
     switchFullScreen() {
       if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-      else document.getElementById("stage").requestFullscreen().catch(() => {});
+      else document.getElementById("play").requestFullscreen().catch(() => {});
     },
     // The game asks whether its player gave up finding the friend.
     gaveUp() {
@@ -326,6 +523,7 @@ const vuroHost = (() => {
         ". Either key set plays your player; " + (host ? "you choose" : "your friend chooses") +
         " the opponent. Keys take effect after " + delayMs + " ms on both sides.";
       line.hidden = false;
+      fit();
     },
     // `online` says how a game with a friend ended.
     ended(why, online) {

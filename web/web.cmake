@@ -70,7 +70,9 @@ endforeach()
 # The game on the page: web/index.html and web/host.js beside the script and
 # its WebAssembly, the sprite sheet and the sounds built in under /data. The
 # host's pumps give the browser its turns through ASYNCIFY, and so do the
-# waits for the relay's frames over the browser's WebSocket.
+# waits for the relay's frames over the browser's WebSocket. The page's files,
+# and nothing else, go into site/, the folder a server publishes.
+set(VURO_SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(vurorudeva src/hosts/web/main.cpp src/hosts/web/web_host.cpp src/hosts/web/web_pads.cpp
   src/hosts/web/websocket_pipe.cpp src/hosts/web/web_online.cpp src/hosts/pad_keys.cpp
   src/hosts/client_area.cpp)
@@ -83,8 +85,8 @@ endforeach()
 target_link_options(vurorudeva PRIVATE
   -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1 -lwebsocket.js
   ${VURO_EMBEDDED_DATA})
-set_target_properties(vurorudeva PROPERTIES LINK_DEPENDS
+set_target_properties(vurorudeva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VURO_SITE} LINK_DEPENDS
   "${CMAKE_SOURCE_DIR}/data/tundra.bmp;${CMAKE_SOURCE_DIR}/data/tundra_fall.wav;${CMAKE_SOURCE_DIR}/data/tundra_hit.wav")
 foreach(page_file index.html host.js)
-  configure_file(web/${page_file} ${CMAKE_BINARY_DIR}/${page_file} COPYONLY)
+  configure_file(web/${page_file} ${VURO_SITE}/${page_file} COPYONLY)
 endforeach()

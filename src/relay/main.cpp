@@ -35,7 +35,7 @@ const char* const kUsage =
     "                   PORT for browsers (WebSocket, path /relay); 29171 unless\n"
     "                   given, 0 for any free port, which the first line names\n"
     "  --web DIR        serve the files of DIR over HTTP on the same TCP port: the\n"
-    "                   browser edition (build-web/), index.html at /\n"
+    "                   browser edition (build-web/site/), index.html at /\n"
     "  --log-addresses  name the players' addresses in the log\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and the relay protocol, and exit\n"

@@ -26,10 +26,9 @@
 // The waits for the page are generous, for a machine busy with other work;
 // each ends as soon as what it waits for has happened.
 "use strict";
-const { spawnSync } = require("child_process");
 const fs = require("fs");
-const path = require("path");
 const { runInChromium } = require("./chromium_run");
+const { saveSession, desktopTrace } = require("./saved_session");
 
 const [url, titleFile, pauseFile, hitFile, replay, dataFolder, englishTitleFile] = process.argv.slice(2);
 const kWidth = 512, kHeight = 424;
@@ -209,24 +208,6 @@ async function makeAndThrow(page) {
 
 const kStartButton = 9;
 
-// Saves the session from the page's button; the recording's text, and the
-// page's trace up to the same moment.
-async function saveSession(page, folder) {
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-session")]);
-  const file = path.join(folder, "session.txt");
-  await download.saveAs(file);
-  const trace = await page.evaluate(() => FS.readFile("/saved-trace.jsonl", { encoding: "utf8" }));
-  return { file, text: fs.readFileSync(file, "utf8"), trace };
-}
-
-// The desktop replay runner's trace of a recording.
-function desktopTrace(file, folder) {
-  const traceFile = path.join(folder, "desktop-trace.jsonl");
-  const run = spawnSync(replay, ["--data", dataFolder, "--trace", traceFile, file], { encoding: "utf8" });
-  if (run.status !== 0) return `status ${run.status}: ${run.stderr}`;
-  return fs.readFileSync(traceFile, "utf8");
-}
-
 async function pressButton(page, button, holdMs) {
   const set = (pressed) => page.evaluate(([b, p]) => {
     window.testPad.buttons[b] = { pressed: p, touched: p, value: p ? 1 : 0 };
@@ -257,8 +238,6 @@ runInChromium(async (browser, check, profile) => {
   const title = fs.readFileSync(titleFile);
   const titleDiff = await waitForMatch(page, title, null, 15);
   check(titleDiff === 0, `the title after its stretch is the desktop's (${titleDiff} pixels differ)`);
-  const scale = await page.evaluate(() => document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio / 532);
-  check(Number.isInteger(scale) && scale >= 1, `the canvas shows at a whole-number scale (${scale})`);
   const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
   await page.keyboard.press("F11");
   await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 10000 }).catch(() => {});
@@ -304,7 +283,7 @@ runInChromium(async (browser, check, profile) => {
   // The session so far, saved as a recording: the desktop plays it to the
   // page's own trace, and ends it where the recording ends.
   const saved = await saveSession(page, profile);
-  const desktop = desktopTrace(saved.file, profile).split("\n").filter((line) => line);
+  const desktop = desktopTrace(replay, dataFolder, saved.file, profile).split("\n").filter((line) => line);
   const pageLines = saved.trace.split("\n").filter((line) => line);
   const endLine = desktop.pop() || "";
   const endMs = Number((saved.text.trim().split("\n").pop() || "").split(" ")[0]);

@@ -6,18 +6,30 @@ const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
 
-// Runs `test(browser, check, profile)` in a fresh Chromium, then ends the
-// process: status 0 only when checks were made and every one passed.
-function runInChromium(test) {
+// A fresh Chromium with a profile of its own; `options` adds to the
+// context's or overrides them (a viewport, the display's pixel ratio, a
+// touch screen). close() ends it and removes the profile.
+async function launchChromium(options = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vuro-chromium-"));
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+    viewport: { width: 1100, height: 1000 },
+    ...options,
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, profile, close };
+}
+
+// Runs `test(check)`, then ends the process: status 0 only when checks were
+// made and every one passed.
+function runChecks(test) {
   (async () => {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vuro-chromium-"));
-    const browser = await chromium.launchPersistentContext(profile, {
-      executablePath: "/usr/bin/chromium",
-      headless: true,
-      args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync"],
-      viewport: { width: 1100, height: 1000 },
-    });
     const failures = [];
     let checks = 0;
     const check = (ok, what) => {
@@ -25,15 +37,23 @@ function runInChromium(test) {
       console.log((ok ? "ok: " : "FAILED: ") + what);
       if (!ok) failures.push(what);
     };
-    try {
-      await test(browser, check, profile);
-    } finally {
-      await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    }
+    await test(check);
     console.log(`${checks - failures.length} passed, ${failures.length} failed`);
     process.exit(failures.length || checks === 0 ? 1 : 0);
   })().catch((error) => { console.error(error); process.exit(1); });
 }
 
-module.exports = { runInChromium };
+// Runs `test(browser, check, profile)` in a fresh Chromium (with the
+// context's `options`), under runChecks.
+function runInChromium(test, options) {
+  runChecks(async (check) => {
+    const chromium = await launchChromium(options);
+    try {
+      await test(chromium.browser, check, chromium.profile);
+    } finally {
+      await chromium.close();
+    }
+  });
+}
+
+module.exports = { launchChromium, runChecks, runInChromium };
