@@ -222,10 +222,12 @@ write_euc_jp_table() {
   fi
 }
 
+# Built as the Linux build is (RelWithDebInfo: the same optimisation; the
+# symbols are left out when linking).
 build_programs() {
   copy_fonts
   write_euc_jp_table
-  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBUILD_TESTING=OFF -DVURO_WINDOWS_LIBRARIES="$prefix" -DVURO_EUC_JP_TABLE="$PWD/build-windows/euc_jp_table.cpp" \
     >/dev/null
   cmake --build build-windows -j2

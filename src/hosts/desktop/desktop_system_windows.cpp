@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include <timeapi.h>
 #include <windows.h>
 
 #include "hosts/desktop/desktop_system.h"
