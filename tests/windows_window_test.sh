@@ -3,7 +3,8 @@
 # own, played with real key events: its title the very picture the Windows
 # replay runner shoots, a round, the pause and ESC back to the title, and
 # the game ending with status 0 both on ESC at the title and on a close
-# request (WM_DELETE_WINDOW, as a window manager's close button sends).
+# request (WM_DELETE_WINDOW, as a window manager's close button sends);
+# F11 going full screen and back, each saved in %APPDATA%\vurorudeva.
 #
 #   windows_window_test.sh WINDOWS_BUILD X_WINDOW_TOOL SHOT_FOLDER
 set -euo pipefail
@@ -21,15 +22,18 @@ source "$(dirname "$0")/own_display.sh"
 source "$(dirname "$0")/wine.sh"
 start_own_display 1024x768
 game_pid=
+settings=
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$settings" ] && rm -rf "$(dirname "$settings")"
   stop_wine
   kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 start_wine
-# The game's settings start afresh, as on Linux (own_display.sh): %APPDATA% of this test's own.
-export APPDATA=$XDG_CONFIG_HOME
+# The game's settings file in wine's %APPDATA%, which starts afresh.
+settings=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')")/vurorudeva/settings.ini
+rm -rf "$(dirname "$settings")"
 
 # The title as the runner shoots it, once its stretch is over.
 printf '3090 shot title.png\n' >"$shots/title.txt"
@@ -106,6 +110,13 @@ ended_well "after the farewell"
 
 start_game
 wait_for_title title3
+saved_mode_is() {
+  grep -qx "mode = $1" "$settings" 2>/dev/null
+}
+xdotool key F11
+seconds=5 eventually saved_mode_is "full screen" || fail "full screen was not saved in $settings"
+xdotool key F11
+seconds=5 eventually saved_mode_is window || fail "the window was not saved in $settings"
 "$tool" close "$window" || fail "the window was gone before the close request"
 ended_well "on the close request"
-echo "PASS: the runner's title, a round, the pause, and status 0 on ESC and on a close request under wine"
+echo "PASS: the runner's title, a round, the pause, F11 saved, and status 0 on ESC and on a close request under wine"
