@@ -172,7 +172,7 @@ build_enet() {
 without_enet() {
   echo "windows.sh: no ENet for Windows; the Windows edition is built without online play" >&2
   mkdir -p "$prefix/include"
-  cp -r /usr/include/enet "$prefix/include/"
+  [ -d "$prefix/include/enet" ] || cp -r /usr/include/enet "$prefix/include/"
 }
 
 build_libraries() {
