@@ -23,20 +23,23 @@ esac
 host=x86_64-w64-mingw32
 # The POSIX thread model: GCC 12's std::thread, std::mutex and the like exist
 # for MinGW-w64 only with it (the win32 model has them from GCC 13 on).
-packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make pkg-config dpkg-dev zip
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make pkg-config dpkg-dev python3
   libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev libenet-dev
   fonts-ipafont-gothic xfonts-shinonome)
 # wine64 runs the 64-bit programs; wine gives it its usual name.
 $build_only || packages+=(wine wine64)
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || {
-    echo "windows.sh needs root to install packages and add Debian's source entries: install sudo, or run it as root." >&2
+# as_root COMMAND...: as root, through sudo when not root.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "windows.sh needs root for: $*; install sudo, or run it as root." >&2
     exit 1
-  }
-  sudo="sudo"
-fi
+  fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -44,8 +47,8 @@ for package in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # Each library by its Debian source package, and the binary package whose
@@ -77,8 +80,8 @@ add_source_entries() {
     exit 1
   }
   echo "Adding Debian's source entries: /etc/apt/sources.list.d/debian-deb-src.sources"
-  sed 's/^Types:.*/Types: deb-src/' "$own" | $sudo tee /etc/apt/sources.list.d/debian-deb-src.sources >/dev/null
-  $sudo apt-get update -qq
+  sed 's/^Types:.*/Types: deb-src/' "$own" | as_root tee /etc/apt/sources.list.d/debian-deb-src.sources >/dev/null
+  as_root apt-get update -qq
 }
 
 # The source versions to build for a binary package, best first: its
