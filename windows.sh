@@ -196,17 +196,18 @@ build_libraries() {
   done
 }
 
-# The fonts the Linux build finds, with their licences, in build-windows/fonts/.
+# The fonts the Linux build finds, with their licences, in build-windows/fonts/;
+# copied with their times, so that the same fonts make no new zip.
 copy_fonts() {
   local fonts=build-windows/fonts outline
   mkdir -p "$fonts"
   outline=$(dpkg -L fonts-ipafont-gothic | grep '/ipag\.ttf$')
-  cp "$outline" "$fonts/"
+  cp -p "$outline" "$fonts/"
   for name in shnmk12 shnmk12b shnm6x12a shnm6x12ab shnm6x12r shnm6x12rb; do
-    cp "$(dpkg -L xfonts-shinonome | grep "/$name\.pcf\.gz$")" "$fonts/"
+    cp -p "$(dpkg -L xfonts-shinonome | grep "/$name\.pcf\.gz$")" "$fonts/"
   done
-  cp /usr/share/doc/fonts-ipafont-gothic/copyright "$fonts/LICENSE-IPAGothic.txt"
-  cp /usr/share/doc/xfonts-shinonome/copyright "$fonts/LICENSE-Shinonome.txt"
+  cp -p /usr/share/doc/fonts-ipafont-gothic/copyright "$fonts/LICENSE-IPAGothic.txt"
+  cp -p /usr/share/doc/xfonts-shinonome/copyright "$fonts/LICENSE-Shinonome.txt"
 }
 
 # Windows has no iconv: a Linux build of vuro_make_euc_jp_table (in
