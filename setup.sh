@@ -9,7 +9,8 @@
 # builds it into build-web/ (./web.sh); --web-test does that and installs
 # what its tests need besides (chromium, and playwright-core from npm into
 # tests/web/). Otherwise all of that, and the game with its tests and
-# benchmarks in build/, which tests the browser edition in build-web/ too.
+# benchmarks in build/, which tests the browser edition in build-web/ and
+# the Windows edition in build-windows/ (./windows.sh) too.
 # --sanitize builds build-sanitize/ too; --fuzz the fuzz targets in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -109,7 +110,9 @@ build() {
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }
-build build -DBUILD_TESTING=ON -DVURO_WEB_BUILD="$PWD/build-web"
+# The Windows edition, cross-built into build-windows/ with wine to test it.
+./windows.sh
+build build -DBUILD_TESTING=ON -DVURO_WEB_BUILD="$PWD/build-web" -DVURO_WINDOWS_BUILD="$PWD/build-windows"
 for option in "$@"; do
   case $option in
   --sanitize) build build-sanitize -DVURO_SANITIZE=ON ;;

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "assets/program_folder.h"
 #include "config/key_names.h"
 #include "config/settings_file.h"
 #include "net/connect.h"
@@ -294,7 +295,7 @@ TEST(SettingsPathTest, ThePlaceFollowsXdgConfigHomeOrHome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.xdg_config_home ? c.xdg_config_home : "(unset)") + " " +
                      (c.home ? c.home : "(unset)"));
-        EXPECT_EQ(settings_path(c.xdg_config_home, c.home), c.path);
+        EXPECT_EQ(settings_path(user_folder(c.xdg_config_home, c.home, ".config")), c.path);
     }
 }
 
@@ -303,9 +304,9 @@ TEST(SettingsPathTest, ThePlaceFollowsXdgConfigHomeOrHome) {
 TEST(SettingsPathTest, OnlineSessionsAreKeptInTheDataFolderHostAndGuestApart) {
     const test::TempFolder home, data;
     const std::optional<std::string> host =
-        net::session_keeping_path(nullptr, home.path.c_str(), net::Side::host);
+        net::session_keeping_path(user_folder(nullptr, home.path.c_str(), ".local/share"), net::Side::host);
     const std::optional<std::string> guest =
-        net::session_keeping_path("", home.path.c_str(), net::Side::guest);
+        net::session_keeping_path(user_folder("", home.path.c_str(), ".local/share"), net::Side::guest);
     ASSERT_TRUE(host && guest);
     const fs::path sessions = fs::path(home.path) / ".local/share/vurorudeva/sessions";
     EXPECT_EQ(fs::path(*host).parent_path(), sessions);
@@ -313,10 +314,11 @@ TEST(SettingsPathTest, OnlineSessionsAreKeptInTheDataFolderHostAndGuestApart) {
     EXPECT_TRUE(host->ends_with("-host.txt")) << *host;
     EXPECT_TRUE(guest->ends_with("-guest.txt")) << *guest;
     const std::optional<std::string> in_data =
-        net::session_keeping_path(data.path.c_str(), "/", net::Side::host);
+        net::session_keeping_path(user_folder(data.path.c_str(), "/", ".local/share"), net::Side::host);
     ASSERT_TRUE(in_data);
     EXPECT_EQ(fs::path(*in_data).parent_path(), fs::path(data.path) / "vurorudeva/sessions");
-    EXPECT_EQ(net::session_keeping_path("data", nullptr, net::Side::host), std::nullopt);
+    EXPECT_EQ(net::session_keeping_path(user_folder("data", nullptr, ".local/share"), net::Side::host),
+              std::nullopt);
 }
 
 // Sessions kept in one second, as two games of one side on one machine
@@ -326,8 +328,8 @@ TEST(SettingsPathTest, SessionsKeptInOneSecondGetFilesOfTheirOwn) {
     const test::TempFolder home;
     std::map<std::string, std::string> end_line_of;  // each kept file's last line
     for (const std::int64_t end_ms : {1000, 2000, 3000}) {
-        const std::optional<std::string> path =
-            net::session_keeping_path(nullptr, home.path.c_str(), net::Side::guest);
+        const std::optional<std::string> path = net::session_keeping_path(
+            user_folder(nullptr, home.path.c_str(), ".local/share"), net::Side::guest);
         ASSERT_TRUE(path);
         std::string error;
         const std::unique_ptr<SessionRecorder> recorder = SessionRecorder::open(*path, error);

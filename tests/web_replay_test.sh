@@ -1,102 +1,16 @@
 #!/usr/bin/env bash
 # The browser edition's replay runner (under node) against the desktop's:
-# every replay the tests run (their archive, see VURO_TRACE_ARCHIVE in
-# docs/developing.md) and the README's screenshots go through both runners,
-# which must end with the same status, write the same trace byte for byte,
-# and take shots of the same pixels (the web runner stores its PNG data
-# uncompressed, so the files' bytes differ; their pictures must not).
+# every archived replay and docs/screenshots.txt, the same status,
+# trace and shots (tests/replay_comparison.sh).
 #
 #   tests/web_replay_test.sh DESKTOP_BUILD WEB_BUILD [ARCHIVE]
-#
-# Without ARCHIVE, the desktop's tests (all but the soak) run first to fill
-# one. Folders of the tests' own (TMP in the archive) become a fresh folder
-# for each run: shots go there, and a --data there finds no sprite sheet.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/replay_comparison.sh"
 desktop=$(cd "$1" && pwd)
 web=$(cd "$2" && pwd)
+archive=${3:-}
 work=$(mktemp -d /tmp/vuro-web-replay-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-
-archive=${3:-}
-if [ -z "$archive" ]; then
-  archive=$work/archive
-  mkdir "$archive"
-  # Some desktop tests may fail for reasons of their own; their replays are archived all the same.
-  SDL_AUDIODRIVER=dummy VURO_TRACE_ARCHIVE=$archive "$desktop/vuro_tests" --gtest_filter='-*Soak*' \
-    >"$work/desktop-tests.log" 2>&1 || echo "note: some desktop tests failed (see their own run)"
-fi
-mkdir "$work/extra"
-{ cat "$root/docs/screenshots.txt" && printf '\n# argument --shots\n# argument TMP\n# status 0\n'; } \
-  >"$work/extra/screenshots.txt"
-
-# split ENTRY FOLDER: the entry's script into FOLDER/script.txt and its
-# arguments, one a line, into FOLDER/arguments, with TMP as FOLDER/tmp.
-split() {
-  python3 - "$1" "$2" <<'PYTHON'
-import re, sys
-entry, folder = sys.argv[1], sys.argv[2]
-text = open(entry, encoding="utf-8").read()
-run_text = text[: [m.start() for m in re.finditer(r"\n# status -?\d+\n", text)][-1]]
-arguments = []
-while (m := re.search(r"\n# argument ([^\n]*)$", run_text)):
-    arguments.insert(0, m.group(1))
-    run_text = run_text[: m.start()]
-tmp = folder + "/tmp"
-open(folder + "/script.txt", "w", encoding="utf-8").write(run_text.replace("TMP", tmp))
-open(folder + "/arguments", "w", encoding="utf-8").write("".join(a.replace("TMP", tmp) + "\n" for a in arguments))
-PYTHON
-}
-
-# run ENTRY FOLDER RUNNER...: one replay, as the tests start it; its status in FOLDER/status.
-run() {
-  local entry=$1 folder=$2
-  shift 2
-  rm -rf "$folder" && mkdir -p "$folder/tmp"
-  split "$entry" "$folder"
-  mapfile -t arguments <"$folder/arguments"
-  local status=0
-  "$@" --data "$desktop" --trace "$folder/trace.jsonl" "${arguments[@]}" "$folder/script.txt" \
-    2>"$folder/errors.txt" || status=$?
-  echo "$status" >"$folder/status"
-}
-
-# same_file A B: both the same bytes, or neither there.
-same_file() {
-  if [ -e "$1" ] || [ -e "$2" ]; then cmp -s "$1" "$2"; fi
-}
-
-# same_shots A B: the same shots in both folders, each of the same size and pixels.
-same_shots() {
-  [ "$(cd "$1" && ls)" = "$(cd "$2" && ls)" ] || return 1
-  for shot in "$1"/*.png; do
-    [ -e "$shot" ] || continue
-    local name=${shot##*/}
-    [ "$(identify -format %wx%h "$shot")" = "$(identify -format %wx%h "$2/$name")" ] || return 1
-    cmp -s <(convert "$shot" -depth 8 rgb:-) <(convert "$2/$name" -depth 8 rgb:-) || return 1
-  done
-}
-
-passed=0
-failed=0
-for entry in "$archive"/*.txt "$work/extra/screenshots.txt"; do
-  run "$entry" "$work/desktop" "$desktop/vurorudeva-replay"
-  run "$entry" "$work/web" node "$web/vurorudeva-replay.js"
-  why=""
-  if ! cmp -s "$work/desktop/status" "$work/web/status"; then
-    why="status $(cat "$work/desktop/status") on the desktop, $(cat "$work/web/status") on the web"
-  elif ! same_file "$work/desktop/trace.jsonl" "$work/web/trace.jsonl"; then
-    why="traces differ"
-  elif ! same_shots "$work/desktop/tmp" "$work/web/tmp"; then
-    why="shots differ"
-  fi
-  if [ -n "$why" ]; then
-    echo "FAILED ${entry##*/}: $why; the web runner said: $(head -c 300 "$work/web/errors.txt")"
-    failed=$((failed + 1))
-  else
-    passed=$((passed + 1))
-  fi
-done
-((passed > 1)) || echo "FAILED: no archived replays ($archive)"
-echo "$passed passed, $failed failed"
-((failed == 0 && passed > 1))
+where="on the web"
+other=(node "$web/vurorudeva-replay.js")
+compare_runners

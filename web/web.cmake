@@ -22,7 +22,7 @@ target_link_libraries(vuro_web_font PUBLIC vuro_game)
 
 # The data files lie beside the program, as in a desktop build tree.
 add_library(vuro_files STATIC src/assets/picture_files_web.cpp src/assets/program_folder.cpp
-  src/assets/text_file.cpp src/config/online_options.cpp)
+  src/assets/text_file.cpp src/assets/text_file_posix.cpp src/config/online_options.cpp)
 target_include_directories(vuro_files PUBLIC src)
 target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
 

@@ -8,9 +8,7 @@
 #include <string>
 #include <utility>
 
-#include <iconv.h>
-
-#include "screen/text_buffer.h"
+#include "assets/euc_jp.h"
 
 namespace vuro {
 
@@ -30,44 +28,17 @@ struct DotCode {
     FT_ULong code;
 };
 
-// One character as its JIS code: two bytes of 0x21..0x7E for JIS X 0208,
-// one byte for the half-width katakana of JIS X 0201.
-class JisCoder {
-public:
-    JisCoder() : to_euc_(iconv_open("EUC-JP", "UTF-8")) {}
-    ~JisCoder() {
-        if (to_euc_ != reinterpret_cast<iconv_t>(-1)) iconv_close(to_euc_);
-    }
-    JisCoder(const JisCoder&) = delete;
-    JisCoder& operator=(const JisCoder&) = delete;
-
-    std::optional<DotCode> code(char32_t ch) {
-        if (ch < 0x80) return DotCode{ascii, ch};
-        const std::string euc = to_euc(bitmap_stand_in(ch));
-        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(euc[i]); };
-        if (euc.size() != 2) return std::nullopt;  // unmapped, or JIS X 0212 (three bytes)
-        if (byte(0) == 0x8E) return DotCode{katakana, byte(1)};
-        return DotCode{full_width, FT_ULong(byte(0) & 0x7F) << 8 | (byte(1) & 0x7F)};
-    }
-
-private:
-    std::string to_euc(char32_t ch) {
-        if (to_euc_ == reinterpret_cast<iconv_t>(-1)) return {};
-        TextBuffer utf8_text;
-        utf8_text << std::u32string_view(&ch, 1);
-        std::string utf8(utf8_text);  // iconv takes its input through a char*, not a const one
-        char out[8];
-        char* in = utf8.data();
-        std::size_t in_left = utf8.size();
-        char* out_at = out;
-        std::size_t out_left = sizeof out;
-        iconv(to_euc_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(to_euc_, &in, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1)) return {};
-        return std::string(out, out_at);
-    }
-
-    iconv_t to_euc_;
-};
+// One character's place in the bitmap font, by its JIS code: two bytes of
+// 0x21..0x7E for JIS X 0208, one byte for the half-width katakana of JIS X
+// 0201, both read from its EUC-JP code.
+std::optional<DotCode> jis_code(char32_t ch) {
+    if (ch < 0x80) return DotCode{ascii, ch};
+    const std::string euc = euc_jp_of(bitmap_stand_in(ch));
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(euc[i]); };
+    if (euc.size() != 2) return std::nullopt;  // unmapped, or JIS X 0212 (three bytes)
+    if (byte(0) == 0x8E) return DotCode{katakana, byte(1)};
+    return DotCode{full_width, FT_ULong(byte(0) & 0x7F) << 8 | (byte(1) & 0x7F)};
+}
 
 // A rendered FreeType bitmap as ink, its top-left corner at (left, top) of
 // the cell; bold by striking it twice, one pixel apart, when `strikes` is 2.
@@ -100,7 +71,6 @@ struct FreeTypeFont::Faces {
     FT_Library library = nullptr;
     FT_Face outline = nullptr;
     std::array<std::array<FT_Face, 2>, dot_set_count> dots{};
-    JisCoder jis;
 
     ~Faces() {
         for (auto& set : dots)
@@ -124,7 +94,7 @@ struct FreeTypeFont::Faces {
 
     // The 9-point glyph from the bitmap font, or nothing when it has none.
     std::optional<Glyph> dot_glyph(char32_t ch, bool bold) {
-        const std::optional<DotCode> at = jis.code(ch);
+        const std::optional<DotCode> at = jis_code(ch);
         if (!at) return std::nullopt;
         FT_Face face = dots[at->set][bold];
         const FT_UInt index = FT_Get_Char_Index(face, at->code);

@@ -37,4 +37,19 @@ std::string data_folder(std::string_view program_folder, std::string_view instal
 // absolute path. Nothing when HOME gives no place either.
 std::optional<std::string> user_folder(const char* xdg_home, const char* home, std::string_view under_home);
 
+// The game's folders among the player's own files, as this system keeps
+// them. On Linux by the XDG rule above: XDG_CONFIG_HOME's (~/.config/) for
+// the settings, XDG_DATA_HOME's (~/.local/share/) for kept sessions. On
+// Windows %APPDATA%\vurorudeva, which roams with the player, and
+// %LOCALAPPDATA%\vurorudeva, which stays on the machine. Nothing when the
+// environment names no place.
+std::optional<std::string> player_settings_folder();
+std::optional<std::string> player_data_folder();
+
+// Why player_settings_folder() gives nothing, as the player is told.
+std::string why_no_settings_folder();
+
+// Where the settings are kept, as --help says it: its lines, each ended.
+extern const char* const kSettingsFileHelp;
+
 }  // namespace vuro

@@ -2,11 +2,14 @@
 
 #include <charconv>
 
+#include "assets/program_folder.h"
 #include "config/settings.h"
 
 namespace vuro {
 
-const char* const kUsage =
+namespace {
+
+constexpr const char* kOptions =
     "Usage: vurorudeva [OPTION]...\n"
     "A snowball fight for two on one keyboard, or one against the computer.\n"
     "\n"
@@ -41,14 +44,20 @@ const char* const kUsage =
     "  -h, --help             show this help and exit\n"
     "  --version              show the version and the build that online play\n"
     "                         compares, and exit\n"
-    "\n"
-    "The settings are kept in $XDG_CONFIG_HOME/vurorudeva/settings.ini\n"
-    "(~/.config/vurorudeva/settings.ini); the options change them for this run\n"
-    "only. F11 or Alt+Enter switches full screen, and the game remembers it.\n"
+    "\n";
+
+constexpr const char* kKeys =
+    "F11 or Alt+Enter switches full screen, and the game remembers it.\n"
     "\n"
     "Keys: Player1 X/C step, D up, Z make, A throw; the right player . / step,\n"
     "; up, the key right of / (or Right Shift) make, the key right of ; throw.\n"
     "Space starts and pauses, ESC quits on the title.\n";
+
+}  // namespace
+
+std::string usage_text() {
+    return std::string(kOptions) + kSettingsFileHelp + kKeys;
+}
 
 namespace {
 

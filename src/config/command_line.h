@@ -33,6 +33,6 @@ struct CommandLine {
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
 // The text --help prints.
-extern const char* const kUsage;
+std::string usage_text();
 
 }  // namespace vuro

@@ -1,56 +1,19 @@
 #include "config/settings_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "assets/program_folder.h"
+#include "config/durable_file.h"
 
 namespace vuro {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string system_error() {
-    return std::strerror(errno);
-}
-
-bool write_all(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The temporary file's content, on the disk before it takes the settings' name.
-std::optional<std::string> write_temporary(const std::string& temporary, std::string_view text) {
-    OpenFile file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.get() < 0) return system_error();
-    if (!write_all(file.get(), text) || ::fsync(file.get()) != 0 || !file.close()) return system_error();
-    return std::nullopt;
-}
-
-// The rename itself reaches the disk with its folder's entry; best effort.
-void sync_folder(const fs::path& folder) {
-    const OpenFile directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) ::fsync(directory.get());
-}
-
-}  // namespace
-
-std::optional<std::string> settings_path(const char* xdg_config_home, const char* home) {
-    const std::optional<std::string> folder = user_folder(xdg_config_home, home, ".config");
-    if (!folder) return std::nullopt;
-    return *folder + "/settings.ini";
+std::optional<std::string> settings_path(const std::optional<std::string>& settings_folder) {
+    if (!settings_folder) return std::nullopt;
+    return (fs::path(*settings_folder) / "settings.ini").string();
 }
 
 void report_on_standard_error(const std::string& line) {
@@ -63,17 +26,15 @@ std::optional<std::string> write_file_whole(const std::string& path, std::string
     fs::create_directories(folder, error);
     if (error) return "cannot make the folder " + folder.string() + ": " + error.message();
     // Each game its own, so that two saving at once never write one file.
-    const std::string temporary = path + ".new." + std::to_string(::getpid());
-    if (const std::optional<std::string> failure = write_temporary(temporary, text)) {
-        ::unlink(temporary.c_str());
+    const std::string temporary = path + ".new." + std::to_string(this_process_id());
+    if (const std::optional<std::string> failure = write_to_disk(temporary, text)) {
+        remove_file(temporary);
         return "cannot write " + temporary + ": " + *failure;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string failure = system_error();
-        ::unlink(temporary.c_str());
-        return "cannot replace " + path + ": " + failure;
+    if (const std::optional<std::string> failure = move_over(temporary, path)) {
+        remove_file(temporary);
+        return "cannot replace " + path + ": " + *failure;
     }
-    sync_folder(folder);
     return std::nullopt;
 }
 
@@ -104,7 +65,7 @@ void SavedSettings::remember_full_screen(bool full_screen) {
 }
 
 void SavedSettings::save() {
-    std::optional<std::string> failure = "neither XDG_CONFIG_HOME nor HOME names a folder";
+    std::optional<std::string> failure = why_no_settings_folder();
     if (path_) failure = write_file_whole(*path_, settings_text(settings_));
     if (!failure || failure_told_) return;
     failure_told_ = true;

@@ -12,10 +12,9 @@
 
 namespace vuro {
 
-// Where the player's settings live: $XDG_CONFIG_HOME/vurorudeva/settings.ini,
-// or $HOME/.config/vurorudeva/settings.ini when XDG_CONFIG_HOME is unset,
-// empty or not an absolute path. Nothing when HOME gives no place either.
-std::optional<std::string> settings_path(const char* xdg_config_home, const char* home);
+// Where the player's settings live: settings.ini in the game's settings
+// folder (player_settings_folder()); nothing without a folder.
+std::optional<std::string> settings_path(const std::optional<std::string>& settings_folder);
 
 // A line for the player, on standard error unless a test listens.
 using Report = std::function<void(const std::string& line)>;

@@ -1,6 +1,8 @@
 // Finding the friend to play with online: the host waits for one, the
-// guest joins, as the command line says; what happens is told on standard
-// error, as the game's own screens stay as they are.
+// guest joins, as the command line says, over ENet (connect.cpp; a build
+// without ENet says it has no online play, connect_offline.cpp); what
+// happens is told on standard error, as the game's own screens stay as
+// they are.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +12,14 @@
 #include <string>
 
 #include "config/online_options.h"
-#include "net/link.h"
+#include "net/game_link.h"
 #include "net/lockstep.h"
 
 namespace vuro::net {
 
 // Two games that found each other and started.
 struct OnlineGame {
-    std::unique_ptr<NetLink> link;
+    std::unique_ptr<GameLink> link;
     Side side = Side::host;
     std::uint16_t delay_ms = 0;
     std::string friend_address;
@@ -33,6 +35,9 @@ struct Finding {
     std::function<void(const std::string& code)> room_open = [](const std::string&) {};
 };
 
+// A line about online play for the player, on standard error.
+void say(const std::string& line);
+
 // Connects as `choice` says. Nothing, after telling why, when there is no game.
 std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& finding,
                                   LinkOptions options = {});
@@ -44,12 +49,12 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& fi
 int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in);
 
 // The place a session played online is kept when no recording was asked
-// for: $XDG_DATA_HOME/vurorudeva/sessions (~/.local/share/...), the folder
-// made if need be, named by the moment it began and this game's side. The
+// for: sessions/ in the game's data folder (player_data_folder()), made if
+// need be, named by the moment it began and this game's side. The
 // file is made there, empty, under a name no other file has: a session
 // kept in the same second as another of its side gets -2, -3... before its
 // ".txt", and neither writes over the other. Nothing when there is no home
 // to keep it in, or a hundred sessions of this side were kept in that second.
-std::optional<std::string> session_keeping_path(const char* xdg_data_home, const char* home, Side side);
+std::optional<std::string> session_keeping_path(const std::optional<std::string>& data_folder, Side side);
 
 }  // namespace vuro::net

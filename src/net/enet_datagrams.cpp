@@ -79,7 +79,10 @@ bool passes_checksum(const ENetHost& host) {
     enet_uint32 sent;
     std::memcpy(&sent, copy + header->checksum_at, sizeof sent);
     std::memcpy(copy + header->checksum_at, &seed, sizeof seed);
-    const ENetBuffer buffer{.data = copy, .dataLength = data.size()};
+    // Set by name: the fields lie in another order on Windows.
+    ENetBuffer buffer{};
+    buffer.data = copy;
+    buffer.dataLength = data.size();
     return enet_crc32(&buffer, 1) == sent;
 }
 

@@ -84,8 +84,7 @@ public:
     // Whether the friend's messages go through a relay.
     virtual bool relayed() const = 0;
 
-protected:
-    ~GameLink() = default;
+    virtual ~GameLink() = default;
 };
 
 // A handshake the player gave up.

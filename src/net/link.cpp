@@ -7,10 +7,9 @@
 #include <utility>
 
 #include <enet/enet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include "net/enet_datagrams.h"
+#include "net/packet_hops.h"
 
 namespace vuro::net {
 namespace {
@@ -355,13 +354,14 @@ void NetLink::knock(Knocking& knocking) {
     if (!knocking.on || now_ms() >= knocking.until) return;
     if (now_ms() < knocking.next) return;
     static constexpr std::uint8_t kKnock[] = {'v', 'u', 'r', 'o'};
-    ENetBuffer buffer{.data = const_cast<std::uint8_t*>(kKnock), .dataLength = sizeof kKnock};
+    // Set by name: the fields lie in another order on Windows.
+    ENetBuffer buffer{};
+    buffer.data = const_cast<std::uint8_t*>(kKnock);
+    buffer.dataLength = sizeof kKnock;
     const ENetAddress at = enet_address_of(knocking.at);
-    int hops = kKnockHops;
-    setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+    set_packet_hops(host_->socket, kKnockHops);
     enet_socket_send(host_->socket, &at, &buffer, 1);
-    hops = kUsualHops;
-    setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+    set_packet_hops(host_->socket, kUsualHops);
     knocking.next = now_ms() + kKnockEveryMs;
 }
 

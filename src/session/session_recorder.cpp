@@ -6,7 +6,8 @@
 namespace vuro {
 
 std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    // Written as bytes, so that a recording has the same line ends on every system.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = std::strerror(errno);
         return nullptr;

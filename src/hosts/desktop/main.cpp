@@ -18,6 +18,7 @@
 #include "config/command_line.h"
 #include "config/settings_file.h"
 #include "game/game.h"
+#include "hosts/desktop/desktop_system.h"
 #include "hosts/desktop/sdl_host.h"
 #include "net/build_id.h"
 #include "net/connect.h"
@@ -39,7 +40,7 @@ std::optional<int> answer_command_line(const vuro::CommandLine& line) {
         return kBadUsage;
     }
     if (line.answer == vuro::CommandLine::Answer::help) {
-        std::fputs(vuro::kUsage, stdout);
+        std::fputs(vuro::usage_text().c_str(), stdout);
         return 0;
     }
     if (line.answer == vuro::CommandLine::Answer::version) {
@@ -117,7 +118,7 @@ std::optional<SessionFiles> open_session_files(const vuro::CommandLine& line) {
         }
     }
     if (line.trace_file) {
-        files.trace.reset(std::fopen(line.trace_file->c_str(), "w"));
+        files.trace.reset(std::fopen(line.trace_file->c_str(), "wb"));
         if (!files.trace) {
             std::fprintf(stderr, "vurorudeva: cannot write the trace %s: %s\n", line.trace_file->c_str(),
                          std::strerror(errno));
@@ -218,8 +219,7 @@ std::string online_note(const vuro::net::OnlineGame& online) {
 // be played over: where --record says, or among the player's own files.
 bool keep_online_session(SessionFiles& files, vuro::net::Side side) {
     if (files.recorder) return true;
-    const std::optional<std::string> path =
-        vuro::net::session_keeping_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), side);
+    const std::optional<std::string> path = vuro::net::session_keeping_path(vuro::player_data_folder(), side);
     std::string error = "no home folder";
     if (path) files.recorder = vuro::SessionRecorder::open(*path, error);
     if (!files.recorder) std::fprintf(stderr, "vurorudeva: cannot keep the session: %s\n", error.c_str());
@@ -239,12 +239,12 @@ void report(std::optional<vuro::SdlHost>& host, const std::string& message) {
 // The host outlives the try block, so a failure can still be shown in a
 // message box; its destructor shuts SDL down on every way out of main.
 int main(int argc, char** argv) {
+    const vuro::DesktopSystem desktop;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const vuro::CommandLine line = vuro::parse_command_line(arguments);
     if (const std::optional<int> status = answer_command_line(line)) return *status;
     SettingsNotices notices;
-    vuro::SavedSettings saved(vuro::settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                              notices.report());
+    vuro::SavedSettings saved(vuro::settings_path(vuro::player_settings_folder()), notices.report());
     const std::optional<vuro::Settings> settings =
         settings_for_this_run(line, saved.settings(), notices.report());
     if (!settings) return kBadUsage;

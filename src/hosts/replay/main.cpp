@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     std::fputs(vuro::left_out_text(*script, "vurorudeva-replay: " + options.script_file).c_str(), stderr);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_out(nullptr, &std::fclose);
     if (!options.trace_file.empty()) {
-        trace_out.reset(std::fopen(options.trace_file.c_str(), "w"));
+        trace_out.reset(std::fopen(options.trace_file.c_str(), "wb"));
         if (!trace_out) {
             std::fprintf(stderr, "vurorudeva-replay: cannot write the trace %s: %s\n",
                          options.trace_file.c_str(), std::strerror(errno));

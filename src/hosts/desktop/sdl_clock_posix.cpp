@@ -1,7 +1,7 @@
-#include "hosts/desktop/sdl_clock.h"
-
 #include <SDL_events.h>
 #include <poll.h>
+
+#include "hosts/desktop/sdl_clock.h"
 
 namespace vuro {
 

@@ -1,18 +1,12 @@
-#include "assets/font_files.h"
-
 #include <filesystem>
 
 #include <fontconfig/fontconfig.h>
 
+#include "assets/font_files.h"
+
 namespace vuro {
 
 namespace {
-
-constexpr std::array<std::array<const char*, 2>, dot_set_count> kDotFiles = {{
-    {"shnmk12.pcf.gz", "shnmk12b.pcf.gz"},
-    {"shnm6x12a.pcf.gz", "shnm6x12ab.pcf.gz"},
-    {"shnm6x12r.pcf.gz", "shnm6x12rb.pcf.gz"},
-}};
 
 // The characters a face must have to print the game's texts.
 bool covers_japanese(FcPattern* font) {
