@@ -1,5 +1,5 @@
-# Every replay the tests run (their archive, see VURO_TRACE_ARCHIVE in the
-# README) and the README's screenshots go through the desktop's replay
+# Every replay the tests run (their archive, see VURO_TRACE_ARCHIVE in
+# docs/developing.md) and docs/screenshots.txt go through the desktop's replay
 # runner and another edition's, which must end with the same status, write
 # the same trace byte for byte, and take shots of the same pixels (the
 # files' bytes may differ: the browser edition stores its PNG data
