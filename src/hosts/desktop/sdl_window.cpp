@@ -107,10 +107,12 @@ Size SdlWindow::chosen_window_size(Size usable, int pixels_per_point) {
     const Size client{kClientWidth, kClientHeight};
     if (fits()) return fit_window_size(client, usable, pixels_per_point);
     int scale = window_scale(client, usable, pixels_per_point);
-    if (options_.scale.mode == ScaleChoice::Mode::fixed && options_.scale.factor <= scale)
-        scale = options_.scale.factor;
-    else if (options_.scale.mode == ScaleChoice::Mode::fixed)
-        say_scale_shrunk(scale);
+    if (options_.scale.mode == ScaleChoice::Mode::fixed) {
+        if (options_.scale.factor > scale)
+            say_scale_shrunk(scale);
+        else
+            scale = options_.scale.factor;
+    }
     return {client.width * scale, client.height * scale};
 }
 
