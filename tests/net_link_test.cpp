@@ -104,14 +104,14 @@ TEST(NetLink, HandshakeThenMessagesBothWaysThenBye) {
     const Handshake hosted = hosting.started();
     ASSERT_TRUE(joined) << joined.error;
     ASSERT_TRUE(hosted) << hosted.error;
-    EXPECT_EQ(hosted.input_delay_ms, 100) << "two frames, as the round trip here is short";
-    EXPECT_EQ(joined.input_delay_ms, 100);
+    EXPECT_EQ(hosted.input_delay_ms, 0) << "keys show at once, the games playing ahead of each other";
+    EXPECT_EQ(joined.input_delay_ms, 0);
     EXPECT_LT(hosted.round_trip_ms, 50u);
 
     const Inputs keys{40, {{20, InputVerb::down, 37}, {40, InputVerb::up, 37}}};
     EXPECT_TRUE(guest.send(keys));
     EXPECT_TRUE(guest.send(Check{40, 1234}));
-    EXPECT_FALSE(guest.send(Start{0})) << "not well formed";
+    EXPECT_FALSE(guest.send(Start{static_cast<std::uint16_t>(kMaxInputDelayMs + 1)})) << "not well formed";
     const Arrivals at_host = gather(hosting.link, 2);
     EXPECT_EQ(at_host.messages, (std::vector<Message::Body>{keys, Check{40, 1234}}));
     EXPECT_TRUE(hosting.link.send(Inputs{60, {}}));
@@ -494,9 +494,6 @@ TEST(NetLink, ASessionSurvivesABadNetwork) {
     ASSERT_TRUE(joined) << joined.error;
     ASSERT_TRUE(hosted) << hosted.error;
     EXPECT_GE(hosted.round_trip_ms, 140u);
-    // The round trip, a send interval and a margin, in steps of 50 ms, at most 1 s.
-    const std::uint32_t needed = (hosted.round_trip_ms + 25 + 10 + 49) / 50 * 50;
-    EXPECT_EQ(hosted.input_delay_ms, std::min(needed, 1000u)) << hosted.round_trip_ms;
     EXPECT_EQ(joined.input_delay_ms, hosted.input_delay_ms);
 
     // Each side sends its frontiers 1..300, one every few milliseconds, and

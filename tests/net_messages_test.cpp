@@ -99,7 +99,6 @@ TEST(NetMessages, MalformedPacketsAreRefused) {
         {"build id beyond ASCII", header(2).put(1, 2).text("1.0\x80").bytes},
         {"build id longer than the packet", header(1).put(1, 2).put(10, 1).put('a', 1).bytes},
         {"refuse reason 3", header(3).put(3, 1).put(1, 2).text("x").bytes},
-        {"delay 0", header(6).put(0, 2).bytes},
         {"delay 1001", header(6).put(1001, 2).bytes},
         {"bye reason 4", header(9).put(4, 1).bytes},
         {"events unsorted", inputs(30, {b, a}, 2).bytes},
@@ -118,7 +117,8 @@ TEST(NetMessages, MalformedPacketsAreRefused) {
 }
 
 TEST(NetMessages, IllFormedBodiesAreNotWellFormed) {
-    EXPECT_FALSE(well_formed(Start{0}));
+    EXPECT_TRUE(well_formed(Start{0})) << "no input delay: the games play ahead";
+    EXPECT_FALSE(well_formed(Start{static_cast<std::uint16_t>(kMaxInputDelayMs + 1)}));
     EXPECT_FALSE(well_formed(Hello{1, ""}));
     EXPECT_FALSE(well_formed(Inputs{5, {{6, InputVerb::tap, 1}}}));
     EXPECT_TRUE(well_formed(Inputs{6, {{6, InputVerb::tap, 1}, {6, InputVerb::close, 0}}}));

@@ -175,7 +175,6 @@ TEST_P(RoomLinkMeets, AndPlaysInOrderUntilOneCloses) {
     ASSERT_TRUE(meeting.hosted) << meeting.hosted.error;
     ASSERT_TRUE(meeting.joined) << meeting.joined.error;
     EXPECT_EQ(meeting.joined.input_delay_ms, meeting.hosted.input_delay_ms);
-    EXPECT_GE(meeting.hosted.input_delay_ms, 100);
     EXPECT_TRUE(host->link().relayed());
     EXPECT_TRUE(guest->link().relayed());
 

@@ -182,9 +182,9 @@ private:
     void take_delay(std::optional<std::string_view> given) {
         const std::optional<std::string_view> value = value_of("--delay", given, "milliseconds");
         if (!value) return;
-        const std::optional<unsigned> delay = number_in(*value, 1, 1000);
+        const std::optional<unsigned> delay = number_in(*value, 0, 1000);
         if (!delay)
-            line_.error = "bad delay '" + std::string(*value) + "' for --delay (1 to 1000 milliseconds)";
+            line_.error = "bad delay '" + std::string(*value) + "' for --delay (0 to 1000 milliseconds)";
         else
             line_.online.delay_ms = static_cast<std::uint16_t>(*delay);
     }

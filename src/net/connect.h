@@ -14,6 +14,7 @@
 #include "config/online_options.h"
 #include "net/game_link.h"
 #include "net/lockstep.h"
+#include "session/rollback.h"
 
 namespace vuro::net {
 
@@ -46,7 +47,12 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& fi
 // for `why`: the friend is told, the player is told how it ended and where
 // it is kept. Returns the program's exit status: 1 when the two games went
 // apart, 0 otherwise.
-int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in);
+// `corrections` are those the game made playing ahead of its friend.
+int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in,
+                  const CorrectionFigures& corrections);
+
+// The line that tells them: "corrections: N, the deepest D ms back, T ms in all".
+std::string corrections_text(const CorrectionFigures& corrections);
 
 // The place a session played online is kept when no recording was asked
 // for: sessions/ in the game's data folder (player_data_folder()), made if

@@ -6,13 +6,6 @@
 namespace vuro::net {
 namespace {
 
-// The input delay covers the round trip, one send interval and a margin,
-// in steps of 50 ms (the game's frame is 50 ms), two frames at least.
-constexpr std::uint32_t kSendIntervalMs = 25;
-constexpr std::uint32_t kDelayMarginMs = 10;
-constexpr std::uint32_t kDelayStepMs = 50;
-constexpr std::uint32_t kLeastDelayMs = 100;
-
 // A build id as told, or the version a refusal told.
 std::string build_words(const std::string& id) {
     return id.find('+') == std::string::npos ? "another build of version " + id : "build " + id;
@@ -42,12 +35,6 @@ std::uint32_t middle_round_trip(std::vector<std::uint32_t> round_trips) {
     const auto middle = round_trips.begin() + static_cast<std::ptrdiff_t>(round_trips.size() / 2);
     std::nth_element(round_trips.begin(), middle, round_trips.end());
     return *middle;
-}
-
-std::uint16_t choose_delay(std::uint32_t round_trip_ms) {
-    const std::uint32_t needed = round_trip_ms + kSendIntervalMs + kDelayMarginMs;
-    const std::uint32_t rounded = (needed + kDelayStepMs - 1) / kDelayStepMs * kDelayStepMs;
-    return static_cast<std::uint16_t>(std::clamp<std::uint32_t>(rounded, kLeastDelayMs, kMaxInputDelayMs));
 }
 
 std::string version_of(const std::string& build_id) {

@@ -104,9 +104,6 @@ Taken take_game_message(const Message::Body& message, Arrivals& arrivals);
 // sent again over a lossy network must not put every key off for a second.
 std::uint32_t middle_round_trip(std::vector<std::uint32_t> round_trips);
 
-// The input delay for a measured round trip: the round trip, one send
-// interval and a margin, in whole frames, two frames at least.
-std::uint16_t choose_delay(std::uint32_t round_trip_ms);
 // "5 s", "600 ms".
 std::string duration(std::uint32_t ms);
 // The version part of a build id ("1.2.0" of "1.2.0+0123456789ab"): all a

@@ -275,7 +275,7 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
         last_heard_ms_ = now_ms();
         send_to(friend_, Welcome{options_.protocol, build_id_});
         if (const auto round_trip = measure_round_trip(stop)) {
-            const std::uint16_t delay = input_delay_ms.value_or(choose_delay(*round_trip));
+            const std::uint16_t delay = input_delay_ms.value_or(kDefaultInputDelayMs);
             start_with(friend_, delay);
             return {"", delay, *round_trip};
         }
@@ -329,7 +329,7 @@ Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
         last_heard_ms_ = now_ms();
         send_to(friend_, Welcome{options_.protocol, build_id_});
         if (const auto round_trip = measure_round_trip(stop)) {
-            const std::uint16_t delay = input_delay_ms.value_or(choose_delay(*round_trip));
+            const std::uint16_t delay = input_delay_ms.value_or(kDefaultInputDelayMs);
             start_with(friend_, delay);
             let_relay_go();
             return {"", delay, *round_trip};

@@ -21,8 +21,9 @@ constexpr int kMaxLocalEventsPerMs = 32;
 static_assert(static_cast<std::size_t>(kMaxLocalEventsPerMs) <= kMaxEventsPerMessage,
               "every event of one millisecond fits in one inputs message");
 // A friend's frontier is at most its own clock plus its delay, and its
-// clock never more than our frontier ahead of ours: twice the longest delay.
-constexpr std::int64_t kMaxFriendLeadMs = 2 * kMaxInputDelayMs;
+// clock never more than its lead past our frontier, which is at most our
+// clock plus our delay.
+constexpr std::int64_t kMaxFriendLeadMs = 2 * kMaxInputDelayMs + LockstepSession::kPlayAheadMs;
 // A friend who did not keep up is not waited for to acknowledge the bye.
 constexpr std::chrono::milliseconds kByeWaitWhenSilent{100};
 // Hashes kept for comparing, by game second.
@@ -139,35 +140,61 @@ void LockstepSession::local_event(ScriptEvent event, ScriptPlayer& keys) {
 // Reaching `ms`, every event of this side taken before it is known: the
 // frontier moves to the millisecond before it, put off by the delay. It is
 // sent every kSendEveryMs, and before this side waits when the friend was
-// last told less than `ms`: the friend may be waiting for that. So two sides
-// never wait for each other (each waits only having told the other at least
-// its own clock, which the other has passed), whatever the delay.
+// last told less: the friend may be waiting for that. So two sides never
+// wait for each other (each waits only having told the other its own clock
+// and delay, and more than the other's clock, with a delay or a lead).
 SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) {
     if (end_) return SessionStep::end;
     const std::int64_t frontier = ms - 1 + delay_ms_;
     const bool events_due = !unsent_.empty() && unsent_.front().ms <= frontier;
-    const bool ready = friend_frontier_ >= ms && within_top_speed(ms);
-    if (events_due || frontier - sent_frontier_ >= kSendEveryMs || (!ready && sent_frontier_ < ms))
+    const bool friend_far_enough = friend_frontier_ + lead_ms_ >= ms;
+    if (events_due || frontier - sent_frontier_ >= kSendEveryMs ||
+        (!friend_far_enough && sent_frontier_ < frontier))
         send_inputs(frontier);
     check_second(ms);
-    Arrivals arrivals = link_.poll(!ready && may_block ? 1 : 0);
+    receive(ms, keys, !(friend_far_enough && within_top_speed(ms)) && may_block);
+    if (end_) return SessionStep::end;
+    if (friend_frontier_ + lead_ms_ >= ms) return within_top_speed(ms) ? SessionStep::go : SessionStep::wait;
+    end_if_friend_gone(ms);
+    return end_ ? SessionStep::end : SessionStep::wait;
+}
+
+// The game ended at `ms`, ahead of its friend perhaps: this side's events
+// are all known up to and past it, and the friend's are awaited up to it.
+SessionStep LockstepSession::await_sure(std::int64_t ms, ScriptPlayer& keys) {
+    if (sent_frontier_ < ms + delay_ms_) send_inputs(ms + delay_ms_);
+    while (!end_ && !correction_ && friend_frontier_ < ms) {
+        receive(ms + 1, keys, true);
+        if (!correction_ && friend_frontier_ < ms) end_if_friend_gone(ms + 1);
+    }
+    if (end_) return SessionStep::end;
+    return correction_ ? SessionStep::wait : SessionStep::go;
+}
+
+// Takes what came from the friend, for a game about to reach `ms`; waits a
+// millisecond for it when `block` says so. Ends the session when the
+// friend's game went apart, or did not answer after this side's close.
+void LockstepSession::receive(std::int64_t ms, ScriptPlayer& keys, bool block) {
+    Arrivals arrivals = link_.poll(block ? 1 : 0);
     for (const Message::Body& message : arrivals.messages) take(message, ms, keys);
     if (arrivals.end) friend_gone_ = arrivals.end;
     if (friend_gone_ && friend_gone_->why == LinkEnd::Why::bye &&
         friend_gone_->bye_reason == ByeReason::desync)
         finish(describe(*friend_gone_), true);
-    if (end_) return SessionStep::end;
-    if (friend_frontier_ >= ms) {
-        return within_top_speed(ms) ? SessionStep::go : SessionStep::wait;
-    }
-    if (friend_gone_) finish(describe(*friend_gone_));
-    if (!end_ && gave_up_on_friend_after_close()) {
-        // The close goes out all the same, should the friend wake.
-        send_inputs(std::max(frontier, unsent_.empty() ? frontier : unsent_.back().ms));
-        link_.close(ByeReason::closed, kByeWaitWhenSilent);
-        finish("your friend's game did not answer, so yours closed without it");
-    }
-    return end_ ? SessionStep::end : SessionStep::wait;
+    settle_sure_checks();
+}
+
+// A game waiting for its friend's keys up to `ms`: the friend gone ends the
+// session, and so does a friend silent after this side's close (which goes
+// out all the same, should the friend wake).
+void LockstepSession::end_if_friend_gone(std::int64_t ms) {
+    if (end_) return;
+    if (friend_gone_) return finish(describe(*friend_gone_));
+    if (!gave_up_on_friend_after_close()) return;
+    const std::int64_t frontier = ms - 1 + delay_ms_;
+    send_inputs(std::max(frontier, unsent_.empty() ? frontier : unsent_.back().ms));
+    link_.close(ByeReason::closed, kByeWaitWhenSilent);
+    finish("your friend's game did not answer, so yours closed without it");
 }
 
 bool LockstepSession::within_top_speed(std::int64_t ms) {
@@ -235,20 +262,47 @@ void LockstepSession::take_inputs(const Inputs& inputs, std::int64_t ms, ScriptP
         } else if (!friend_rate_.take(event.ms)) {
             ++counters_.flooded;
         } else {
-            keys.add({static_cast<std::int64_t>(event.ms), script_verb(event.verb), event.key, {}},
-                     rank_of(other(side_)));
-            if (event.verb == InputVerb::close) friend_closed_ = true;
+            take_friend_event(event, ms, keys);
         }
     }
     friend_frontier_ = frontier;
 }
 
+// A key for a millisecond the game has played already (it is about to
+// reach `ms`) was not foreseen: the game plays over from there, and the
+// hashes of the seconds after it are taken again on the way.
+void LockstepSession::take_friend_event(const InputEvent& event, std::int64_t ms, ScriptPlayer& keys) {
+    const ScriptEvent taken{static_cast<std::int64_t>(event.ms), script_verb(event.verb), event.key, {}};
+    if (event.verb == InputVerb::close) friend_closed_ = true;
+    if (taken.ms >= ms) return keys.add(taken, rank_of(other(side_)));
+    keys.add_late(taken, rank_of(other(side_)));
+    correction_ = std::min(correction_.value_or(taken.ms), taken.ms);
+    unsure_checks_.erase(unsure_checks_.upper_bound(taken.ms), unsure_checks_.end());
+    last_checked_ms_ = std::min(last_checked_ms_, taken.ms);
+}
+
 // Each side hashes its game on reaching every whole second and sends it;
 // whichever side has both hashes of a second compares them.
+//
+// A second played ahead of the friend's keys is hashed all the same, but
+// its hash is sent and compared only once the keys it played on are sure.
 void LockstepSession::check_second(std::int64_t ms) {
     if (!digest_ || ms % kCheckEveryMs != 0 || ms <= last_checked_ms_) return;
     last_checked_ms_ = ms;
-    const std::uint64_t ours = digest_();
+    unsure_checks_[ms] = digest_();
+    settle_sure_checks();
+}
+
+// Reaching `ms`, the game played every millisecond before it.
+void LockstepSession::settle_sure_checks() {
+    while (!unsure_checks_.empty() && unsure_checks_.begin()->first - 1 <= friend_frontier_) {
+        const auto [ms, ours] = *unsure_checks_.begin();
+        unsure_checks_.erase(unsure_checks_.begin());
+        settle_check(ms, ours);
+    }
+}
+
+void LockstepSession::settle_check(std::int64_t ms, std::uint64_t ours) {
     link_.send(Check{static_cast<std::uint32_t>(ms), ours});
     if (const auto theirs = their_checks_.find(ms); theirs != their_checks_.end()) {
         compare(ms, ours, theirs->second);
@@ -266,7 +320,8 @@ void LockstepSession::take_check(const Check& check) {
         our_checks_.erase(ours);
         return;
     }
-    if (ms <= last_checked_ms_ || their_checks_.size() >= kChecksKept) {
+    const bool ours_to_come = ms > last_checked_ms_ || unsure_checks_.contains(ms);
+    if (!ours_to_come || their_checks_.size() >= kChecksKept) {
         ++counters_.checks_dropped;
         return;
     }

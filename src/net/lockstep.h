@@ -7,12 +7,15 @@
 // friend's key for anything else is dropped, as are its keys past what a
 // player makes in a second of the game.
 //
-// Each side's own key events are put off by the input delay and sent to the
-// friend with that millisecond, together with the frontier: the game
-// millisecond up to which this side's events are complete. A side moves its
-// clock on to a millisecond only when the friend's frontier has reached it.
-// At every game second both compare a hash of the game's state and screen:
-// two games gone apart stop, and their session is kept for a bug report.
+// Each side's own key events are put off by the input delay (none by
+// default) and sent to the friend with that millisecond, together with the
+// frontier: the game millisecond up to which this side's events are
+// complete. A side plays ahead of the friend's frontier by up to its lead,
+// the friend's keys taken to stay as they were; a friend's key that comes
+// for a millisecond already played is a correction, which the session loop
+// plays over. At every game second whose keys are sure both compare a hash
+// of the game's state: two games gone apart stop, and their session is kept
+// for a bug report.
 #pragma once
 
 #include <chrono>
@@ -22,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/step.h"
 #include "net/game_link.h"
@@ -69,6 +73,9 @@ public:
     using Digest = std::function<std::uint64_t()>;
 
     static constexpr std::int64_t kCheckEveryMs = 1000;
+    // How far a game that plays ahead may run past its friend's frontier:
+    // eight frames.
+    static constexpr std::int64_t kPlayAheadMs = 400;
     static constexpr std::int64_t kSendEveryMs = 25;
     // After this side asked to close, a game waiting for its friend closes
     // without it once nothing at all came from the friend's address this long.
@@ -81,12 +88,23 @@ public:
     // relay no faster than `times` real time: what a relay lets a game send
     // in a second is made for a game at its own speed.
     void set_top_speed(double times) { top_speed_ = times; }
+    // Plays ahead of the friend's frontier by up to `lead_ms`; by none (the
+    // clock waits for the friend's keys) until asked.
+    void play_ahead(std::int64_t lead_ms) { lead_ms_ = lead_ms; }
 
     void local_event(ScriptEvent event, ScriptPlayer& keys) override;
     SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
     // The friend's events and frontiers are taken, and this side's sent,
     // at least this often.
     std::int64_t longest_sleep_ms() const override { return kSendEveryMs; }
+    std::int64_t sure_ms() const override { return friend_frontier_; }
+    std::optional<std::int64_t> take_correction() override {
+        return std::exchange(correction_, std::nullopt);
+    }
+    void replayed(std::int64_t ms) override {
+        if (!end_) check_second(ms);
+    }
+    SessionStep await_sure(std::int64_t ms, ScriptPlayer& keys) override;
 
     // This side's game ended by itself at game millisecond `ms` (a quit or a
     // close request both games took): the last events go out and the friend
@@ -108,10 +126,15 @@ public:
 
 private:
     void send_inputs(std::int64_t frontier);
+    void receive(std::int64_t ms, ScriptPlayer& keys, bool block);
+    void end_if_friend_gone(std::int64_t ms);
     void take(const Message::Body& message, std::int64_t ms, ScriptPlayer& keys);
     void take_inputs(const Inputs& inputs, std::int64_t ms, ScriptPlayer& keys);
+    void take_friend_event(const InputEvent& event, std::int64_t ms, ScriptPlayer& keys);
     void take_check(const Check& check);
     void check_second(std::int64_t ms);
+    void settle_sure_checks();
+    void settle_check(std::int64_t ms, std::uint64_t ours);
     void compare(std::int64_t ms, std::uint64_t ours, std::uint64_t theirs);
     void finish(std::string message, bool games_apart = false);
     bool gave_up_on_friend_after_close() const;
@@ -120,6 +143,7 @@ private:
     GameLink& link_;
     Side side_;
     std::int64_t delay_ms_;
+    std::int64_t lead_ms_ = 0;
     Digest digest_;
     std::deque<ScriptEvent> unsent_;    // this side's events, put off, not yet sent
     std::int64_t sent_frontier_ = 0;    // the last frontier sent
@@ -133,6 +157,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> first_step_;
     std::int64_t last_checked_ms_ = 0;                                 // the last second hashed
     std::map<std::int64_t, std::uint64_t> our_checks_, their_checks_;  // by game millisecond
+    std::map<std::int64_t, std::uint64_t> unsure_checks_;              // ours, of seconds played ahead
+    std::optional<std::int64_t> correction_;                           // the earliest late key's millisecond
     std::optional<LinkEnd> friend_gone_;
     std::optional<SessionEnd> end_;
     SessionCounters counters_;

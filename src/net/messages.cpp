@@ -123,7 +123,7 @@ bool well_formed(const Message::Body& body) {
             [](const Refuse& m) { return m.reason <= RefuseReason::full && good_build_id(m.build_id); },
             [](const Ping&) { return true; },
             [](const Pong&) { return true; },
-            [](const Start& m) { return m.input_delay_ms >= 1 && m.input_delay_ms <= kMaxInputDelayMs; },
+            [](const Start& m) { return m.input_delay_ms <= kMaxInputDelayMs; },
             [](const Inputs& m) { return good_inputs(m); },
             [](const Check&) { return true; },
             [](const Bye& m) { return m.reason <= ByeReason::ended; },

@@ -26,6 +26,9 @@ constexpr std::size_t kMaxMessageSize = 1024;
 constexpr std::size_t kMaxBuildIdLength = 64;
 constexpr std::size_t kMaxEventsPerMessage = 64;
 constexpr std::uint16_t kMaxInputDelayMs = 1000;
+// Each player's own keys show at once: the games play ahead of each other
+// and correct what a late key changed.
+constexpr std::uint16_t kDefaultInputDelayMs = 0;
 
 // The guest asks to play.
 struct Hello {
@@ -62,7 +65,7 @@ struct Pong {
 
 // The host starts both game clocks; key events apply this long after they happen.
 struct Start {
-    std::uint16_t input_delay_ms = 100;  // 1..kMaxInputDelayMs
+    std::uint16_t input_delay_ms = kDefaultInputDelayMs;  // 0..kMaxInputDelayMs
     bool operator==(const Start&) const = default;
 };
 

@@ -145,7 +145,7 @@ Handshake RoomLink::wait_for_friend(std::optional<std::uint16_t> input_delay_ms)
         send_message(Welcome{options_.protocol, build_id_});
         const std::optional<std::uint32_t> round_trip = measure_round_trip();
         if (!round_trip) break;
-        const std::uint16_t delay = input_delay_ms.value_or(choose_delay(*round_trip));
+        const std::uint16_t delay = input_delay_ms.value_or(kDefaultInputDelayMs);
         send_message(Start{delay});
         start();
         return {"", delay, *round_trip};

@@ -85,6 +85,10 @@ public:
     // real time takes up again from there. False when this machine's player
     // stopped the session.
     bool idle(std::uint32_t ms, const NewsTaker& take_news);
+    // Online, a correction: the game clock back to `ms`, then played over a
+    // millisecond at a time without waiting, real time going on meanwhile.
+    void go_back(std::int64_t ms) { game_.set_elapsed_ms(ms); }
+    void replay_step() { game_.advance(); }
     // A recording watched: back or on to a moment, and fast while seeking.
     void seek(std::int64_t ms);
     void set_fast(bool fast);

@@ -1,7 +1,5 @@
 #include "session/script_player.h"
 
-#include <algorithm>
-
 namespace vuro {
 
 namespace {
@@ -31,12 +29,29 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> script) {
 }
 
 void ScriptPlayer::add(ScriptEvent event, int rank) {
-    // Not std::ranges: the browser edition's library has no ranges algorithms.
-    const auto first_pending = events_.begin() + static_cast<std::ptrdiff_t>(next_);
-    const auto later = std::find_if(first_pending, events_.end(), [&](const Pending& waiting) {
-        return waiting.event.ms > event.ms || (waiting.event.ms == event.ms && waiting.rank > rank);
-    });
-    events_.insert(later, {std::move(event), rank});
+    insert_from(next_, std::move(event), rank);
+}
+
+// An event that went before the first to come counts as happened, so that
+// the events to come stay the same until the game is put back.
+bool ScriptPlayer::add_late(ScriptEvent event, int rank) {
+    const bool among_happened = insert_from(0, std::move(event), rank) < next_;
+    if (among_happened) ++next_;
+    return among_happened;
+}
+
+// Puts the event before the first from `first` on that comes after it,
+// searched from the end (events mostly come in order); says where.
+std::size_t ScriptPlayer::insert_from(std::size_t first, ScriptEvent event, int rank) {
+    auto later = events_.end();
+    const auto first_place = events_.begin() + static_cast<std::ptrdiff_t>(first);
+    while (later != first_place) {
+        const Pending& before = *(later - 1);
+        if (before.event.ms < event.ms || (before.event.ms == event.ms && before.rank <= rank)) break;
+        --later;
+    }
+    const auto inserted = events_.insert(later, {std::move(event), rank});
+    return static_cast<std::size_t>(inserted - events_.begin());
 }
 
 std::optional<InputEvent> ScriptPlayer::next_event(std::int64_t now) {

@@ -25,6 +25,11 @@ public:
     // earlier millisecond, and within its own millisecond after the events
     // of the same or a lower rank (online: the host's before the guest's).
     void add(ScriptEvent event, int rank = 0);
+    // Adds an event that may belong among those that happened already (a
+    // friend's key that came late online): it takes its place by time and
+    // rank all the same. True when it went before an event that happened,
+    // which the game then has to play over.
+    bool add_late(ScriptEvent event, int rank = 0);
     // Told of every event the moment it happens, before the game sees it
     // (a recording; the runner's screen shots).
     void on_happening(std::function<void(const ScriptEvent&)> listener) { listener_ = std::move(listener); }
@@ -46,6 +51,8 @@ private:
         ScriptEvent event;
         int rank = 0;
     };
+
+    std::size_t insert_from(std::size_t first, ScriptEvent event, int rank);
 
     std::vector<Pending> events_;  // those that happened, then those to come
     std::size_t next_ = 0;         // the first to come

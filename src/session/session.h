@@ -42,6 +42,20 @@ public:
     // How long the host may sleep through a wait of the game at most
     // before asking step_to again.
     virtual std::int64_t longest_sleep_ms() const { return INT64_MAX; }
+    // Online, a game may play ahead of its friend's keys, taken to stay as
+    // they were, and play over what a late key changed. The game
+    // millisecond up to which every key is known:
+    virtual std::int64_t sure_ms() const { return INT64_MAX; }
+    // The earliest millisecond a key came too late for since the last
+    // asking: the game plays over from there.
+    virtual std::optional<std::int64_t> take_correction() { return std::nullopt; }
+    // The game played game millisecond `ms` over: what reaching it asks of
+    // the session but for keys (online, the hash of every game second).
+    virtual void replayed(std::int64_t /*ms*/) {}
+    // The game ended at millisecond `ms`: go once every key up to it is
+    // known; wait when a late key came, so that the game plays over; end
+    // when the session is over.
+    virtual SessionStep await_sure(std::int64_t /*ms*/, ScriptPlayer& /*keys*/) { return SessionStep::go; }
     // True once this machine's player ended the session (watching a
     // recording, ESC or the close button do).
     virtual bool stopped() const { return false; }

@@ -2,16 +2,22 @@
 
 namespace vuro {
 
-void show_step(const Game& game, const GameStep& step, Host& host, int& screen_left) {
+void show_picture(const Game& game, const GameStep& step, Host& host, int& screen_left) {
     if (step.window_opened) host.show_window(game.PicScreen.image());
     if (step.screen_left != screen_left) host.set_screen_left(screen_left = step.screen_left);
     if (step.refreshes > 0) host.present();
-    for (const Cue cue : step.cues) {
-        if (cue == Cue::beep)
-            host.beep();
-        else
-            host.play_wav(game.sound_file(cue == Cue::hit ? 0 : 1));
-    }
+}
+
+void play_cue(const Game& game, Cue cue, Host& host) {
+    if (cue == Cue::beep)
+        host.beep();
+    else
+        host.play_wav(game.sound_file(cue == Cue::hit ? 0 : 1));
+}
+
+void show_step(const Game& game, const GameStep& step, Host& host, int& screen_left) {
+    show_picture(game, step, host, screen_left);
+    for (const Cue cue : step.cues) play_cue(game, cue, host);
 }
 
 std::optional<ExitReason> ending_of(const GameStep& step, Host& host) {

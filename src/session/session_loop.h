@@ -17,6 +17,9 @@ namespace vuro {
 // Shows and plays what one step of the game did; `screen_left` is where the
 // window has the screen, moved when the step moved it.
 void show_step(const Game& game, const GameStep& step, Host& host, int& screen_left);
+// The picture of a step alone, and one sound.
+void show_picture(const Game& game, const GameStep& step, Host& host, int& screen_left);
+void play_cue(const Game& game, Cue cue, Host& host);
 
 // Why the program ended, if the step ended it; a start-up that failed is
 // told to the player through the host.

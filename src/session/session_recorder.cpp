@@ -1,9 +1,15 @@
 #include "session/session_recorder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace vuro {
+
+SessionRecorder::SessionRecorder(std::string path, std::FILE* file)
+    : path_(std::move(path)),
+      file_(file, &std::fclose),
+      lines_([this](const std::string& line) { write_line(line); }) {}
 
 std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, std::string& error) {
     // Written as bytes, so that a recording has the same line ends on every system.
@@ -20,10 +26,12 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
 
 // A played script's own end is not the session's: finish writes that.
 void SessionRecorder::write(const ScriptEvent& event) {
-    if (event.verb != ScriptVerb::end) write_line(script_line(event));
+    if (event.verb != ScriptVerb::end)
+        lines_.add(script_line(event), clock_ ? clock_->elapsed_ms() : event.ms);
 }
 
 void SessionRecorder::finish(std::int64_t ms) {
+    lines_.confirm(INT64_MAX);
     write_line(script_line({ms, ScriptVerb::end, 0, {}}));
 }
 

@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
         if (online) {
             host->set_session(lockstep.emplace(*online->link, online->side, online->delay_ms));
             lockstep->set_digest([&game] { return game.hash(); });
+            lockstep->play_ahead(vuro::net::LockstepSession::kPlayAheadMs);
         }
         if (files->recorder)
             host->on_happening([&files](const vuro::ScriptEvent& event) { files->recorder->write(event); });
@@ -292,13 +293,17 @@ int main(int argc, char** argv) {
         // gets the moment of every refresh of the window.
         if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
         const vuro::SessionLog log{&trace, files->recorder.get()};
-        const vuro::ExitReason why = line.watch_file
-                                         ? vuro::watch_session(game, *host, *host, host->clock(), log)
-                                         : vuro::run_session(game, *host, host->clock(), log);
+        vuro::CorrectionFigures corrections;
+        const vuro::ExitReason why =
+            line.watch_file ? vuro::watch_session(game, *host, *host, host->clock(), log)
+            : lockstep
+                ? vuro::run_session_ahead(game, *host, *host, *lockstep, host->clock(), log, &corrections)
+                : vuro::run_session(game, *host, host->clock(), log);
         if (why == vuro::ExitReason::failed) return 1;
         if (!lockstep) return 0;
-        const int status = vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,
-                                                    files->recorder ? files->recorder->path() : "");
+        const int status =
+            vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,
+                                     files->recorder ? files->recorder->path() : "", corrections);
         // The friend gone or the games apart: the window says so before it goes.
         if (lockstep->end() && !lockstep->close_asked())
             host->hold_with_note(" - " + lockstep->end()->message + " (any key closes the window)",

@@ -25,13 +25,16 @@
 #include "hosts/desktop/sdl_window.h"
 #include "session/paced_clock.h"
 #include "session/playback.h"
+#include "session/rollback.h"
 #include "session/script_player.h"
 #include "session/session.h"
 
 namespace vuro {
 
-class SdlHost : public Host, public PlaybackHost {
+class SdlHost : public Host, public PlaybackHost, public ReplayHost {
 public:
+    using Position = PlaybackHost::Position;
+
     // Starts SDL; throws StartupFailure when there is no display. The icon
     // comes from `data_folder`; the window shows as `display` says, and
     // `keys` says which physical keys stand for the game's key codes.
@@ -84,6 +87,13 @@ public:
 
     Position position() const override { return {clock_.game().elapsed_ms(), keys_.position()}; }
     void seek(Position position) override;
+    // Online, a correction: back and over again, real time going on.
+    void go_back(Position position) override {
+        clock_.go_back(position.ms);
+        keys_.seek(position.next_event);
+    }
+    void replay_pump() override { clock_.replay_step(); }
+    SessionStep await_sure(std::int64_t ms) override { return session_->await_sure(ms, keys_); }
     void set_fast(bool fast) override;
     bool idle(std::uint32_t ms) override;
     std::optional<RemoteCommand> take_command() override { return session_->take_command(); }

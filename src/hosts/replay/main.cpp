@@ -102,7 +102,7 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.online.relay_only = true;
         } else if (arg == "--delay" && has_value) {
             if (!parse_number(argv[++i], options.online.delay_ms.emplace()) ||
-                *options.online.delay_ms == 0 || *options.online.delay_ms > 1000)
+                *options.online.delay_ms > 1000)
                 return false;
         } else if (arg == "--plant-fault" && has_value) {
             if (!parse_number(argv[++i], options.planted_fault_ms.emplace())) return false;
@@ -180,10 +180,15 @@ int main(int argc, char** argv) {
     try {
         const auto fonts = vuro::open_game_font();
         vuro::Game game(*fonts, options.data_folder, vuro::load_bmp_file, &trace, options.language);
-        if (online) online->compare_with_friend(game);
-        const vuro::ExitReason why = vuro::run_session(game, host, host.clock(), {&trace, recorder.get()});
+        const vuro::SessionLog log{&trace, recorder.get()};
+        if (!online)
+            return vuro::run_session(game, host, host.clock(), log) == vuro::ExitReason::failed ? 1 : 0;
+        online->compare_with_friend(game);
+        vuro::CorrectionFigures corrections;
+        const vuro::ExitReason why =
+            vuro::run_session_ahead(game, host, host, online->session(), host.clock(), log, &corrections);
         if (why == vuro::ExitReason::failed) return 1;
-        return online ? online->finish(host.elapsed_ms(), why, options.record_file) : 0;
+        return online->finish(host.elapsed_ms(), why, options.record_file, corrections);
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);
         return 1;

@@ -14,7 +14,7 @@ public:
           planted_fault_ms_(planted_fault_ms),
           host_(host) {}
 
-    net::LockstepSession& session() { return session_; }
+    net::LockstepSession& session() override { return session_; }
     bool relayed() const { return game_.link->relayed(); }
 
     void compare_with_friend(const Game& game) override {
@@ -24,8 +24,9 @@ public:
         });
     }
 
-    int finish(std::int64_t ms, ExitReason why, const std::string& kept_in) override {
-        return net::finish_online(session_, ms, why, kept_in);
+    int finish(std::int64_t ms, ExitReason why, const std::string& kept_in,
+               const CorrectionFigures& corrections) override {
+        return net::finish_online(session_, ms, why, kept_in, corrections);
     }
 
 private:
@@ -46,6 +47,7 @@ std::unique_ptr<OnlinePlay> play_online(const OnlineOptions& options,
     constexpr double kTopSpeedThroughRelay = 4;
     auto play = std::make_unique<NetworkPlay>(std::move(*game), planted_fault_ms, host);
     if (play->relayed()) play->session().set_top_speed(kTopSpeedThroughRelay);
+    play->session().play_ahead(net::LockstepSession::kPlayAheadMs);
     host.play_online(play->session(), std::move(own_script));
     return play;
 }

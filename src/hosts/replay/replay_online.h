@@ -1,6 +1,7 @@
 // The replay runner online: the script holds this side's keys, and the
 // session runs in lockstep with a friend's game (a window or another
-// runner), as fast as the friend's events come. Only the desktop runner
+// runner), as fast as the friend's events come, playing ahead of them as a
+// window does. Only the desktop runner
 // has a network; the browser's says so.
 #pragma once
 
@@ -21,9 +22,12 @@ public:
     virtual ~OnlinePlay() = default;
     // From now on the two games compare their state and screen every second.
     virtual void compare_with_friend(const Game& game) = 0;
+    // The session with the friend, which the game plays ahead of.
+    virtual Session& session() = 0;
     // The game stopped at game millisecond `ms` for `why`: tells the friend
     // and the player. Returns the exit status.
-    virtual int finish(std::int64_t ms, ExitReason why, const std::string& kept_in) = 0;
+    virtual int finish(std::int64_t ms, ExitReason why, const std::string& kept_in,
+                       const CorrectionFigures& corrections) = 0;
 };
 
 // Finds the friend and makes `host` play `own_script` online with it.

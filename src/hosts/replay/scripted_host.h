@@ -12,6 +12,7 @@
 
 #include "game/host.h"
 #include "session/playback.h"
+#include "session/rollback.h"
 #include "session/script.h"
 #include "session/script_player.h"
 #include "session/session.h"
@@ -24,8 +25,10 @@ struct ShotFailure {
     std::string message;
 };
 
-class ScriptedHost : public Host, public PlaybackHost {
+class ScriptedHost : public Host, public PlaybackHost, public ReplayHost {
 public:
+    using Position = PlaybackHost::Position;
+
     explicit ScriptedHost(std::vector<ScriptEvent> script = {}, std::uint32_t start_tick = 0);
 
     void show_window(const Image& screen) override { screen_ = &screen; }
@@ -47,6 +50,11 @@ public:
     void seek(Position position) override {
         clock_.set_elapsed_ms(position.ms);
         keys_.seek(position.next_event);
+    }
+    void go_back(Position position) override { seek(position); }
+    void replay_pump() override { clock_.advance(); }
+    SessionStep await_sure(std::int64_t ms) override {
+        return session_ ? session_->await_sure(ms, keys_) : SessionStep::go;
     }
     void set_fast(bool) override {}
     bool idle(std::uint32_t) override { return true; }

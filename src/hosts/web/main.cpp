@@ -145,11 +145,13 @@ int main(int argc, char** argv) {
             host.set_session(
                 lockstep.emplace(room_friend->link(), room_friend->side(), room_friend->delay_ms()));
             lockstep->set_digest([&game] { return game.hash(); });
+            lockstep->play_ahead(vuro::net::LockstepSession::kPlayAheadMs);
         }
         const vuro::SessionLog log{&trace, recorder.get()};
-        const vuro::ExitReason why = options.watch_file
-                                         ? vuro::watch_session(game, host, host, host.clock(), log)
-                                         : vuro::run_session(game, host, host.clock(), log);
+        const vuro::ExitReason why =
+            options.watch_file ? vuro::watch_session(game, host, host, host.clock(), log)
+            : lockstep         ? vuro::run_session_ahead(game, host, host, *lockstep, host.clock(), log)
+                               : vuro::run_session(game, host, host.clock(), log);
         if (trace_out) std::fflush(trace_out.get());
         running = {.trace_file = running.trace_file, .over = true};
         if (why == vuro::ExitReason::failed) return 1;

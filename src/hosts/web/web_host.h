@@ -24,13 +24,16 @@
 #include "hosts/web/web_pads.h"
 #include "session/paced_clock.h"
 #include "session/playback.h"
+#include "session/rollback.h"
 #include "session/script_player.h"
 #include "session/session.h"
 
 namespace vuro {
 
-class WebHost : public Host, public PlaybackHost {
+class WebHost : public Host, public PlaybackHost, public ReplayHost {
 public:
+    using Position = PlaybackHost::Position;
+
     // `watched` holds the recording to watch, if any: the keys are then its
     // remote control.
     explicit WebHost(std::vector<ScriptEvent> watched = {}, bool watching = false);
@@ -59,6 +62,13 @@ public:
 
     Position position() const override { return {clock_.game().elapsed_ms(), keys_.position()}; }
     void seek(Position position) override;
+    // Online, a correction: back and over again, real time going on.
+    void go_back(Position position) override {
+        clock_.go_back(position.ms);
+        keys_.seek(position.next_event);
+    }
+    void replay_pump() override { clock_.replay_step(); }
+    SessionStep await_sure(std::int64_t ms) override { return session_->await_sure(ms, keys_); }
     void set_fast(bool fast) override { clock_.set_fast(fast); }
     bool idle(std::uint32_t ms) override;
     std::optional<RemoteCommand> take_command() override { return session_->take_command(); }

@@ -1,0 +1,169 @@
+#include "session/rollback.h"
+
+#include <algorithm>
+
+namespace vuro {
+
+Rollback::Rollback(Game& game, Host& host, ReplayHost& replay, Session& session, SessionLog log)
+    : game_(game), host_(host), replay_(replay), session_(session), log_(log) {}
+
+ExitReason Rollback::run() {
+    for (;;) {
+        if (pump_due_) {
+            keep_mark();
+            if (!host_.pump_events(block_ms_)) return session_over();
+            pump_due_ = false;
+            if (const std::optional<ExitReason> end = correct()) {
+                if (const std::optional<ExitReason> sure = sure_end(*end)) return *sure;
+            }
+            confirm();
+            if (pump_due_) continue;  // a correction played the present over already
+        }
+        const GameStep& step = game_.advance(host_.tick_count(), host_);
+        show_picture(game_, step, host_, screen_left_);
+        hear(step.cues, false, now());
+        if (const std::optional<ExitReason> end = ending_of(step, host_)) {
+            if (const std::optional<ExitReason> sure = sure_end(*end)) return *sure;
+            continue;
+        }
+        pump_due_ = step.needs_time;
+        block_ms_ = step.block_ms;
+    }
+}
+
+// A mark where the game waits for time, before the pump, as a recording
+// watched keeps them: from it the game goes on as it went on here.
+void Rollback::keep_mark() {
+    if (!marks_.empty() && now() < marks_.back().where.ms + kMarkEveryMs) return;
+    marks_.push_back({replay_.position(), game_.snapshot(), block_ms_});
+}
+
+// What is sure goes into the trace and the recording; the marks before the
+// last one on sure keys are let go, as are the sounds heard before it.
+void Rollback::confirm() {
+    const std::int64_t sure = std::min(session_.sure_ms(), now());
+    if (log_.trace) log_.trace->lines().confirm(sure);
+    if (log_.recorder) log_.recorder->lines().confirm(sure);
+    while (marks_.size() >= 2 && marks_[1].where.ms <= sure) marks_.pop_front();
+    while (!heard_.empty() && !marks_.empty() && heard_.front().ms < marks_.front().where.ms) heard_.pop_front();
+}
+
+// A key came for a millisecond already played: back to the last mark
+// before it, and over to the present at once. The game may end on the way.
+std::optional<ExitReason> Rollback::correct() {
+    const std::optional<std::int64_t> late = session_.take_correction();
+    if (!late) return std::nullopt;
+    const auto started = std::chrono::steady_clock::now();
+    // After the pump the game has not yet played the present millisecond.
+    const std::int64_t present = now();
+    go_back_before(*late);
+    const std::optional<ExitReason> end = play_over_to(present);
+    // The whole picture as it is now: a restored picture is touched all over.
+    if (screen_left_ != game_.where().screen_left) host_.set_screen_left(screen_left_ = game_.where().screen_left);
+    host_.present();
+    ++figures_.count;
+    figures_.deepest_ms = std::max(figures_.deepest_ms, present - *late);
+    figures_.time_spent += std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    return end;
+}
+
+// Puts the game back to the last mark before millisecond `ms`; what it
+// wrote since is forgotten.
+void Rollback::go_back_before(std::int64_t ms) {
+    auto mark = std::find_if(marks_.rbegin(), marks_.rend(), [&](const Mark& m) { return m.where.ms < ms; });
+    if (mark == marks_.rend()) mark = std::prev(marks_.rend());  // the first mark: the start of the session
+    marks_.erase(mark.base(), marks_.end());
+    const Mark& from = marks_.back();
+    forget_after(from.where.ms);
+    game_.restore(from.game);
+    replay_.go_back(from.where);
+    pump_due_ = true;
+    block_ms_ = from.block_ms;
+}
+
+// Plays quietly from the mark until the game has played `present` and
+// waits for time, keeping marks on the way; nothing is shown, and only the
+// sounds the rule lets through are heard.
+std::optional<ExitReason> Rollback::play_over_to(std::int64_t present) {
+    for (;;) {
+        if (pump_due_) {
+            if (now() >= present) return std::nullopt;
+            keep_mark();
+            session_.replayed(now() + 1);
+            replay_.replay_pump();
+            pump_due_ = false;
+        }
+        const GameStep& step = game_.advance(host_.tick_count(), host_);
+        if (step.window_opened) host_.show_window(game_.PicScreen.image());
+        hear(step.cues, true, present);
+        if (const std::optional<ExitReason> end = ending_of(step, host_)) return end;
+        pump_due_ = step.needs_time;
+        block_ms_ = step.block_ms;
+    }
+}
+
+// The game ended: an end a late key may still undo counts once every key
+// up to it is sure. Nothing when a correction undid it.
+std::optional<ExitReason> Rollback::sure_end(ExitReason why) {
+    for (;;) {
+        if (why == ExitReason::failed) return why;
+        switch (replay_.await_sure(now())) {
+            case SessionStep::go:
+                confirm();
+                return why;
+            case SessionStep::end:
+                return session_over();
+            case SessionStep::wait:
+                break;
+        }
+        const std::optional<ExitReason> end = correct();
+        if (!end) return std::nullopt;
+        why = *end;
+    }
+}
+
+// The session ended by itself (the friend gone, this side's own end) with
+// the clock moved on a millisecond the game did not play, as a replay's
+// `end` there ends it. Past the last millisecond whose keys were sure, the
+// game goes back to end right after it, as its trace and recording then
+// say, and a replay of them ends alike.
+ExitReason Rollback::session_over() {
+    if (const std::int64_t sure = session_.sure_ms(); sure + 1 < now() && !marks_.empty()) {
+        go_back_before(sure + 1);
+        play_over_to(sure);
+        replay_.replay_pump();
+    }
+    confirm();
+    return ExitReason::script_end;
+}
+
+
+void Rollback::hear(const std::vector<Cue>& cues, bool replaying, std::int64_t present) {
+    for (const Cue cue : cues) {
+        const Heard sound{now(), cue};
+        if (replaying && (std::find(heard_.begin(), heard_.end(), sound) != heard_.end() ||
+                          present - sound.ms > kLatestSoundMs))
+            continue;
+        heard_.push_back(sound);
+        play_cue(game_, cue, host_);
+    }
+}
+
+void Rollback::forget_after(std::int64_t ms) {
+    if (log_.trace) log_.trace->lines().forget_after(ms);
+    if (log_.recorder) log_.recorder->lines().forget_after(ms);
+}
+
+ExitReason run_session_ahead(Game& game, Host& host, ReplayHost& replay, Session& session,
+                             const VirtualClock& clock, SessionLog log, CorrectionFigures* figures) {
+    if (log.trace) log.trace->lines().hold();
+    if (log.recorder) log.recorder->hold_lines(clock);
+    Rollback rollback(game, host, replay, session, log);
+    const ExitReason why = rollback.run();
+    end_session(why, clock, log);
+    if (figures) *figures = rollback.figures();
+    return why;
+}
+
+}  // namespace vuro

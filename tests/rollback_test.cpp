@@ -1,0 +1,249 @@
+// A game that plays ahead of its friend's keys: a key that comes late takes
+// its place among those that happened; held lines go out once sure and are
+// forgotten when the game goes back; and a session whose friend's keys all
+// come late shows, after each correction, the picture the same keys on time
+// show, and traces and records what they trace and record.
+#include "session/rollback.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session/session_recorder.h"
+#include "session/trace.h"
+#include "test_support.h"
+
+namespace vuro {
+namespace {
+
+TEST(ScriptPlayerTest, AKeyThatCameLateTakesItsPlaceAmongThoseThatHappened) {
+    constexpr int kLate = 90;  // Z among X's
+    struct Case {
+        const char* what;
+        ScriptEvent late;
+        int rank;
+        bool among_happened;
+        std::vector<std::int64_t> order;  // the events' milliseconds, the late one's as 0, the end's last
+    };
+    // 100 and 200 happened, 300 is to come; within a millisecond the lower
+    // rank comes first.
+    const Case cases[] = {
+        {"before all", {50, ScriptVerb::tap, kLate, {}}, 1, true, {0, 100, 200, 300, 301}},
+        {"between two that happened", {150, ScriptVerb::tap, kLate, {}}, 1, true, {100, 0, 200, 300, 301}},
+        {"after its millisecond's own, first to come", {200, ScriptVerb::tap, kLate, {}}, 1, false, {100, 200, 0, 300, 301}},
+        {"before its millisecond's friend", {200, ScriptVerb::tap, kLate, {}}, -1, true, {100, 0, 200, 300, 301}},
+        {"to come", {250, ScriptVerb::tap, kLate, {}}, 1, false, {100, 200, 0, 300, 301}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptPlayer keys(test::script("100 tap X\n200 tap X\n300 tap X\n"));
+        ASSERT_TRUE(keys.next_event(250));
+        ASSERT_TRUE(keys.next_event(250));
+        EXPECT_EQ(keys.add_late(c.late, c.rank), c.among_happened);
+        EXPECT_EQ(keys.position(), c.among_happened ? 3u : 2u) << "what comes next stays what came next";
+        std::vector<std::int64_t> order;
+        keys.seek(0);
+        keys.on_happening([&](const ScriptEvent& event) { order.push_back(event.key == kLate ? 0 : event.ms); });
+        while (keys.next_event(1000)) {
+        }
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST(HeldLinesTest, LinesGoOutOnceSureAndThoseOfAPastPlayedOverAreForgotten) {
+    std::string out;
+    HeldLines lines([&out](const std::string& line) { out += line; });
+    lines.add("a", 5);  // not held yet: out at once
+    lines.hold();
+    lines.add("b", 10);
+    lines.add("c", 20);
+    lines.add("d", 30);
+    lines.confirm(19);
+    EXPECT_EQ(out, "ab");
+    lines.forget_after(20);  // the game went back to 20 and plays on from there
+    lines.add("e", 25);
+    lines.confirm(100);
+    EXPECT_EQ(out, "abce");
+    EXPECT_EQ(lines.held(), 0u);
+}
+
+// The friend's keys, each told `late_ms` after its millisecond: every one
+// comes for a millisecond the game has played already.
+class LateFriend : public Session {
+public:
+    LateFriend(std::vector<ScriptEvent> keys, std::int64_t late_ms) : keys_(std::move(keys)), late_ms_(late_ms) {}
+
+    void local_event(ScriptEvent event, ScriptPlayer& keys) override { keys.add(std::move(event)); }
+    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool) override {
+        tell(ms - 1 - late_ms_, ms, keys);
+        return SessionStep::go;
+    }
+    std::int64_t sure_ms() const override { return told_to_; }
+    std::optional<std::int64_t> take_correction() override { return std::exchange(correction_, std::nullopt); }
+    SessionStep await_sure(std::int64_t ms, ScriptPlayer& keys) override {
+        tell(ms, ms + 1, keys);
+        return correction_ ? SessionStep::wait : SessionStep::go;
+    }
+
+private:
+    // The keys up to `ms` come, for a game about to reach `next`.
+    void tell(std::int64_t ms, std::int64_t next, ScriptPlayer& keys) {
+        for (; next_ < keys_.size() && keys_[next_].ms <= ms; ++next_) {
+            const ScriptEvent& key = keys_[next_];
+            if (key.ms >= next) {
+                keys.add(key, 1);
+                continue;
+            }
+            keys.add_late(key, 1);
+            correction_ = std::min(correction_.value_or(key.ms), key.ms);
+        }
+        told_to_ = std::max(told_to_, ms);
+    }
+
+    std::vector<ScriptEvent> keys_;
+    std::int64_t late_ms_;
+    std::size_t next_ = 0;
+    std::int64_t told_to_ = 0;
+    std::optional<std::int64_t> correction_;
+};
+
+std::size_t picture_hash(const Image& image) {
+    const std::string_view bytes(reinterpret_cast<const char*>(image.pixels.data()),
+                                 image.pixels.size() * sizeof(Colour));
+    return std::hash<std::string_view>{}(bytes);
+}
+
+// The pictures a correction shows, by the millisecond it played over to.
+struct FilmingCorrections : ScriptedHost {
+    using ScriptedHost::ScriptedHost;
+    void go_back(Position position) override {
+        ScriptedHost::go_back(position);
+        corrected = true;
+    }
+    void present() override {
+        ScriptedHost::present();
+        if (corrected) shown[elapsed_ms()] = picture_hash(*screen());
+        corrected = false;
+    }
+    bool corrected = false;
+    std::map<std::int64_t, std::size_t> shown;
+};
+
+// The pictures at the given milliseconds, once the game played each.
+struct FilmingMoments : ScriptedHost {
+    FilmingMoments(std::vector<ScriptEvent> script, std::map<std::int64_t, std::size_t> moments)
+        : ScriptedHost(std::move(script)), filmed(std::move(moments)) {}
+    bool pump_events(std::uint32_t block_ms) override {
+        if (const auto moment = filmed.find(elapsed_ms()); moment != filmed.end())
+            moment->second = picture_hash(*screen());
+        return ScriptedHost::pump_events(block_ms);
+    }
+    std::map<std::int64_t, std::size_t> filmed;
+};
+
+// A round: Player1 starts the match against a second player and makes and
+// throws; the right player steps out of the field for a ring-out, throws and
+// makes.
+constexpr std::string_view kPlayer1 =
+    "3100 down SPACE\n3200 up SPACE\n12300 tap Z\n12400 tap Z\n12500 tap Z\n12600 tap Z\n12700 tap A\n"
+    "13000 down D\n13500 up D\n20000 down SPACE\n20100 up SPACE\n";
+constexpr std::string_view kRightPlayer =
+    "9000 tap BACKSLASH\n12200 down SLASH\n12400 tap BACKSLASH\n12500 tap BACKSLASH\n12800 tap RBRACKET\n"
+    "16000 up SLASH\n21000 tap BACKSLASH\n25000 down PERIOD\n26000 up PERIOD\n";
+constexpr std::string_view kEnd = "30000 end\n";
+
+// The key events of a script, without the end a script has.
+std::vector<ScriptEvent> keys_of(std::string_view text) {
+    std::vector<ScriptEvent> keys = test::script(text);
+    std::erase_if(keys, [](const ScriptEvent& event) { return event.verb == ScriptVerb::end; });
+    return keys;
+}
+
+// The same keys on time, as one script: within a millisecond Player1's first.
+std::string on_time() {
+    std::multimap<std::int64_t, std::string> lines;
+    for (const std::string_view keys : {kPlayer1, kRightPlayer})
+        for (const ScriptEvent& event : keys_of(keys)) lines.emplace(event.ms, script_line(event));
+    std::string script;
+    for (const auto& [ms, line] : lines) script += line + "\n";
+    return script + std::string(kEnd);
+}
+
+struct Written {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace{std::tmpfile(), &std::fclose};
+    std::string record_path = ::testing::TempDir() + "rollback-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    std::string text(std::FILE* file) {
+        std::fflush(file);
+        std::rewind(file);
+        std::string all;
+        for (int c; (c = std::fgetc(file)) != EOF;) all += static_cast<char>(c);
+        return all;
+    }
+    std::string recording() {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{std::fopen(record_path.c_str(), "rb"), &std::fclose};
+        return text(file.get());
+    }
+    ~Written() { std::remove(record_path.c_str()); }
+};
+
+TEST(RollbackTest, LateKeysCorrectedShowTraceAndRecordWhatTheSameKeysOnTimeDo) {
+    for (const std::int64_t late_ms : {1, 75, 150, 400}) {
+        SCOPED_TRACE("keys late by " + std::to_string(late_ms) + " ms");
+        Written ahead_log;
+        FilmingCorrections ahead_host;
+        const std::vector<ScriptEvent> friend_keys_late = keys_of(kRightPlayer);
+        LateFriend friend_keys(friend_keys_late, late_ms);
+        ahead_host.play_online(friend_keys, test::script(std::string(kPlayer1) + std::string(kEnd)));
+        std::string error;
+        auto ahead_recorder = SessionRecorder::open(ahead_log.record_path, error);
+        ahead_host.on_happening([&](const ScriptEvent& event) { ahead_recorder->write(event); });
+        Trace ahead_trace(ahead_log.trace.get(), ahead_host.clock());
+        Game ahead = test::game_on(VURO_DATA_DIR, &ahead_trace);
+        CorrectionFigures figures;
+        EXPECT_EQ(run_session_ahead(ahead, ahead_host, ahead_host, friend_keys, ahead_host.clock(),
+                                    {&ahead_trace, ahead_recorder.get()}, &figures),
+                  ExitReason::script_end);
+        ahead_recorder.reset();
+
+        Written on_time_log;
+        FilmingMoments on_time_host(test::script(on_time()), ahead_host.shown);
+        std::string on_time_error;
+        auto on_time_recorder = SessionRecorder::open(on_time_log.record_path, on_time_error);
+        on_time_host.on_happening([&](const ScriptEvent& event) { on_time_recorder->write(event); });
+        Trace on_time_trace(on_time_log.trace.get(), on_time_host.clock());
+        Game same_on_time = test::game_on(VURO_DATA_DIR, &on_time_trace);
+        EXPECT_EQ(run_session(same_on_time, on_time_host, on_time_host.clock(), {&on_time_trace, on_time_recorder.get()}),
+                  ExitReason::script_end);
+        on_time_recorder.reset();
+
+        EXPECT_EQ(figures.count, keys_of(kRightPlayer).size()) << "a correction for each late key";
+        EXPECT_GE(figures.deepest_ms, late_ms);
+        EXPECT_EQ(ahead_host.shown.size(), figures.count) << "each correction shows its picture";
+        // Once every key up to the present has come, the corrected picture
+        // is the one on time; keys still on their way are not yet in it.
+        int compared = 0;
+        for (const auto& [ms, picture] : ahead_host.shown) {
+            const bool all_came = std::ranges::none_of(
+                friend_keys_late, [&](const ScriptEvent& key) { return key.ms > ms - 1 - late_ms && key.ms <= ms; });
+            if (!all_came) continue;
+            EXPECT_EQ(picture, on_time_host.filmed[ms]) << "the picture corrected at " << ms << " ms";
+            ++compared;
+        }
+        EXPECT_GE(compared, 5);
+        const std::string trace = ahead_log.text(ahead_log.trace.get());
+        EXPECT_TRUE(trace == on_time_log.text(on_time_log.trace.get())) << "the traces";
+        EXPECT_NE(trace.find("\"wins\":[1,0]"), std::string::npos) << "the ring-out was played";
+        EXPECT_NE(trace.find("\"exit\",\"t\":30000"), std::string::npos) << "to the end";
+        EXPECT_EQ(ahead_log.recording(), on_time_log.recording());
+    }
+}
+
+}  // namespace
+}  // namespace vuro
