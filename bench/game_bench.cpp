@@ -20,6 +20,7 @@
 #include "assets/startup_failure.h"
 #include "game/game.h"
 #include "hosts/desktop/sdl_host.h"
+#include "session/rollback.h"
 #include "test_support.h"
 
 namespace vuro {
@@ -81,6 +82,28 @@ void BM_Restore(benchmark::State& state) {
     for (auto _ : state) game.restore(snapshot);
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMicrosecond);
+
+// One correction of eight frames, as a game online makes it when its
+// friend's key comes 400 ms late: back to the mark before the key and over
+// to the present, marks kept on the way. Each friend's key of a round,
+// every half second, comes that late; the counter is the time of one.
+void BM_CorrectionOfEightFrames(benchmark::State& state) {
+    constexpr std::int64_t kEightFramesMs = 400;
+    std::string friend_keys;
+    for (int ms = 12'200; ms < 40'000; ms += 500) friend_keys += std::to_string(ms) + " tap BACKSLASH\n";
+    CorrectionFigures figures;
+    for (auto _ : state) {
+        test::LateFriend late_keys(test::keys_of(friend_keys), kEightFramesMs);
+        ScriptedHost host;
+        host.play_online(late_keys, test::script("3100 down SPACE\n3200 up SPACE\n40500 end\n"));
+        Game game = test::game_on();
+        run_session_ahead(game, host, host, late_keys, host.clock(), {}, &figures);
+    }
+    state.counters["corrections"] = static_cast<double>(figures.count);
+    state.counters["us/correction"] = static_cast<double>(figures.time_spent.count()) /
+                                      static_cast<double>(std::max<std::uint64_t>(figures.count, 1));
+}
+BENCHMARK(BM_CorrectionOfEightFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The hash of everything, as two games online compare it every second.
 void BM_SnapshotHash(benchmark::State& state) {

@@ -7,7 +7,9 @@
 # vanishing mid-round ends the other's session; a third game is turned away.
 #
 # The same through a relay's room (vurorudeva-relay on loopback): a wrong
-# code and a third joiner are told why. And any input delay plays.
+# code and a third joiner are told why. And any input delay plays. A whole
+# match through a spoiled network is played ahead and corrected alike on
+# both sides.
 #
 #   online_test.sh REPLAY FAULT_RELAY ROOM_RELAY
 set -euo pipefail
@@ -122,6 +124,69 @@ finish guest 0 180
 finish host 0 20
 kill "$relay_pid" 2>/dev/null || true
 same_session "through a bad network"
+
+# A whole match at 75 ms each way, jittery, lossy, doubling and reordering,
+# each game playing ahead of the other's keys and correcting: a round
+# against the computer paused and left with ESC in the pause, then against
+# each other a ring-out, both walking out and an occupation, and ESC on the
+# title. Both keep the same session, and each corrected what its friend's
+# late keys changed.
+cat >"$work/host-match.txt" <<'SCRIPT'
+3100 tap RIGHT
+6000 down SPACE
+6100 up SPACE
+15050 tap Z
+15150 tap Z
+15250 tap Z
+15350 tap Z
+15450 tap A
+15500 down D
+15900 up D
+16000 tap SPACE
+16300 tap ESC
+19600 tap LEFT
+20000 down SPACE
+20100 up SPACE
+33700 down X
+34100 down SPACE
+34200 up SPACE
+47300 up X
+47700 down C
+48100 down SPACE
+48200 up SPACE
+59300 up C
+60100 down SPACE
+60200 up SPACE
+64000 tap ESC
+70000 end
+SCRIPT
+cat >"$work/guest-match.txt" <<'SCRIPT'
+20500 down C
+33600 up C
+33700 down C
+47300 up C
+47700 down C
+59300 up C
+999999 end
+SCRIPT
+start host --host 0 "$work/host-match.txt"
+rm -f "$work/relay.out"  # no port of an earlier relay to be read
+python3 "$relay" --listen 0 --to "127.0.0.1:$(port_of_host host)" --latency 75 --jitter 20 --loss 0.05 \
+  --duplicate 0.05 --reorder 0.05 --seed 3 >"$work/relay.out" &
+relay_pid=$!
+pids+=("$relay_pid")
+until [ -s "$work/relay.out" ]; do sleep 0.05; done
+start guest --join "127.0.0.1:$(head -n 1 "$work/relay.out" | grep -o '[0-9]*$')" "$work/guest-match.txt"
+finish guest 0 180
+finish host 0 20
+kill "$relay_pid" 2>/dev/null || true
+same_session "a match played ahead at 75 ms each way"
+for result in '"round_result":10' '"round_result":2' '"round_result":4' '"round_result":1,"winner":0,"wins":\[3,0\]'; do
+  grep -q "\"ev\":\"result\".*$result" "$work/host.trace" || fail "no result $result in the match played ahead"
+done
+grep -q '"ev":"exit".*"why":"quit"' "$work/host.trace" || fail "the match played ahead did not end with ESC"
+grep -q "corrections: [1-9]" "$work/guest.err" || fail "the guest corrected nothing of its friend's late keys"
+grep -q "corrections: [1-9]" "$work/host.err" || fail "the host corrected nothing of its friend's late keys"
 
 # Two games gone apart: the guest's hash is wrong from its fifth second.
 start host --host 0 "$work/host.txt"

@@ -37,8 +37,16 @@ TEST(ScriptPlayerTest, AKeyThatCameLateTakesItsPlaceAmongThoseThatHappened) {
     const Case cases[] = {
         {"before all", {50, ScriptVerb::tap, kLate, {}}, 1, true, {0, 100, 200, 300, 301}},
         {"between two that happened", {150, ScriptVerb::tap, kLate, {}}, 1, true, {100, 0, 200, 300, 301}},
-        {"after its millisecond's own, first to come", {200, ScriptVerb::tap, kLate, {}}, 1, false, {100, 200, 0, 300, 301}},
-        {"before its millisecond's friend", {200, ScriptVerb::tap, kLate, {}}, -1, true, {100, 0, 200, 300, 301}},
+        {"after its millisecond's own, first to come",
+         {200, ScriptVerb::tap, kLate, {}},
+         1,
+         false,
+         {100, 200, 0, 300, 301}},
+        {"before its millisecond's friend",
+         {200, ScriptVerb::tap, kLate, {}},
+         -1,
+         true,
+         {100, 0, 200, 300, 301}},
         {"to come", {250, ScriptVerb::tap, kLate, {}}, 1, false, {100, 200, 0, 300, 301}},
     };
     for (const Case& c : cases) {
@@ -50,7 +58,8 @@ TEST(ScriptPlayerTest, AKeyThatCameLateTakesItsPlaceAmongThoseThatHappened) {
         EXPECT_EQ(keys.position(), c.among_happened ? 3u : 2u) << "what comes next stays what came next";
         std::vector<std::int64_t> order;
         keys.seek(0);
-        keys.on_happening([&](const ScriptEvent& event) { order.push_back(event.key == kLate ? 0 : event.ms); });
+        keys.on_happening(
+            [&](const ScriptEvent& event) { order.push_back(event.key == kLate ? 0 : event.ms); });
         while (keys.next_event(1000)) {
         }
         EXPECT_EQ(order, c.order);
@@ -73,46 +82,6 @@ TEST(HeldLinesTest, LinesGoOutOnceSureAndThoseOfAPastPlayedOverAreForgotten) {
     EXPECT_EQ(out, "abce");
     EXPECT_EQ(lines.held(), 0u);
 }
-
-// The friend's keys, each told `late_ms` after its millisecond: every one
-// comes for a millisecond the game has played already.
-class LateFriend : public Session {
-public:
-    LateFriend(std::vector<ScriptEvent> keys, std::int64_t late_ms) : keys_(std::move(keys)), late_ms_(late_ms) {}
-
-    void local_event(ScriptEvent event, ScriptPlayer& keys) override { keys.add(std::move(event)); }
-    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool) override {
-        tell(ms - 1 - late_ms_, ms, keys);
-        return SessionStep::go;
-    }
-    std::int64_t sure_ms() const override { return told_to_; }
-    std::optional<std::int64_t> take_correction() override { return std::exchange(correction_, std::nullopt); }
-    SessionStep await_sure(std::int64_t ms, ScriptPlayer& keys) override {
-        tell(ms, ms + 1, keys);
-        return correction_ ? SessionStep::wait : SessionStep::go;
-    }
-
-private:
-    // The keys up to `ms` come, for a game about to reach `next`.
-    void tell(std::int64_t ms, std::int64_t next, ScriptPlayer& keys) {
-        for (; next_ < keys_.size() && keys_[next_].ms <= ms; ++next_) {
-            const ScriptEvent& key = keys_[next_];
-            if (key.ms >= next) {
-                keys.add(key, 1);
-                continue;
-            }
-            keys.add_late(key, 1);
-            correction_ = std::min(correction_.value_or(key.ms), key.ms);
-        }
-        told_to_ = std::max(told_to_, ms);
-    }
-
-    std::vector<ScriptEvent> keys_;
-    std::int64_t late_ms_;
-    std::size_t next_ = 0;
-    std::int64_t told_to_ = 0;
-    std::optional<std::int64_t> correction_;
-};
 
 std::size_t picture_hash(const Image& image) {
     const std::string_view bytes(reinterpret_cast<const char*>(image.pixels.data()),
@@ -159,18 +128,11 @@ constexpr std::string_view kRightPlayer =
     "16000 up SLASH\n21000 tap BACKSLASH\n25000 down PERIOD\n26000 up PERIOD\n";
 constexpr std::string_view kEnd = "30000 end\n";
 
-// The key events of a script, without the end a script has.
-std::vector<ScriptEvent> keys_of(std::string_view text) {
-    std::vector<ScriptEvent> keys = test::script(text);
-    std::erase_if(keys, [](const ScriptEvent& event) { return event.verb == ScriptVerb::end; });
-    return keys;
-}
-
 // The same keys on time, as one script: within a millisecond Player1's first.
 std::string on_time() {
     std::multimap<std::int64_t, std::string> lines;
     for (const std::string_view keys : {kPlayer1, kRightPlayer})
-        for (const ScriptEvent& event : keys_of(keys)) lines.emplace(event.ms, script_line(event));
+        for (const ScriptEvent& event : test::keys_of(keys)) lines.emplace(event.ms, script_line(event));
     std::string script;
     for (const auto& [ms, line] : lines) script += line + "\n";
     return script + std::string(kEnd);
@@ -178,7 +140,8 @@ std::string on_time() {
 
 struct Written {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace{std::tmpfile(), &std::fclose};
-    std::string record_path = ::testing::TempDir() + "rollback-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    std::string record_path =
+        ::testing::TempDir() + "rollback-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
     std::string text(std::FILE* file) {
         std::fflush(file);
         std::rewind(file);
@@ -187,7 +150,8 @@ struct Written {
         return all;
     }
     std::string recording() {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{std::fopen(record_path.c_str(), "rb"), &std::fclose};
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{std::fopen(record_path.c_str(), "rb"),
+                                                             &std::fclose};
         return text(file.get());
     }
     ~Written() { std::remove(record_path.c_str()); }
@@ -198,8 +162,8 @@ TEST(RollbackTest, LateKeysCorrectedShowTraceAndRecordWhatTheSameKeysOnTimeDo) {
         SCOPED_TRACE("keys late by " + std::to_string(late_ms) + " ms");
         Written ahead_log;
         FilmingCorrections ahead_host;
-        const std::vector<ScriptEvent> friend_keys_late = keys_of(kRightPlayer);
-        LateFriend friend_keys(friend_keys_late, late_ms);
+        const std::vector<ScriptEvent> friend_keys_late = test::keys_of(kRightPlayer);
+        test::LateFriend friend_keys(friend_keys_late, late_ms);
         ahead_host.play_online(friend_keys, test::script(std::string(kPlayer1) + std::string(kEnd)));
         std::string error;
         auto ahead_recorder = SessionRecorder::open(ahead_log.record_path, error);
@@ -219,19 +183,21 @@ TEST(RollbackTest, LateKeysCorrectedShowTraceAndRecordWhatTheSameKeysOnTimeDo) {
         on_time_host.on_happening([&](const ScriptEvent& event) { on_time_recorder->write(event); });
         Trace on_time_trace(on_time_log.trace.get(), on_time_host.clock());
         Game same_on_time = test::game_on(VURO_DATA_DIR, &on_time_trace);
-        EXPECT_EQ(run_session(same_on_time, on_time_host, on_time_host.clock(), {&on_time_trace, on_time_recorder.get()}),
+        EXPECT_EQ(run_session(same_on_time, on_time_host, on_time_host.clock(),
+                              {&on_time_trace, on_time_recorder.get()}),
                   ExitReason::script_end);
         on_time_recorder.reset();
 
-        EXPECT_EQ(figures.count, keys_of(kRightPlayer).size()) << "a correction for each late key";
+        EXPECT_EQ(figures.count, test::keys_of(kRightPlayer).size()) << "a correction for each late key";
         EXPECT_GE(figures.deepest_ms, late_ms);
         EXPECT_EQ(ahead_host.shown.size(), figures.count) << "each correction shows its picture";
         // Once every key up to the present has come, the corrected picture
         // is the one on time; keys still on their way are not yet in it.
         int compared = 0;
         for (const auto& [ms, picture] : ahead_host.shown) {
-            const bool all_came = std::ranges::none_of(
-                friend_keys_late, [&](const ScriptEvent& key) { return key.ms > ms - 1 - late_ms && key.ms <= ms; });
+            const bool all_came = std::ranges::none_of(friend_keys_late, [&](const ScriptEvent& key) {
+                return key.ms > ms - 1 - late_ms && key.ms <= ms;
+            });
             if (!all_came) continue;
             EXPECT_EQ(picture, on_time_host.filmed[ms]) << "the picture corrected at " << ms << " ms";
             ++compared;

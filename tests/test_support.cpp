@@ -36,6 +36,35 @@ std::vector<ScriptEvent> script(std::string_view text) {
     return std::move(parsed->events);
 }
 
+std::vector<ScriptEvent> keys_of(std::string_view text) {
+    std::vector<ScriptEvent> keys = test::script(text);
+    std::erase_if(keys, [](const ScriptEvent& event) { return event.verb == ScriptVerb::end; });
+    return keys;
+}
+
+SessionStep LateFriend::step_to(std::int64_t ms, ScriptPlayer& keys, bool) {
+    tell(ms - 1 - late_ms_, ms, keys);
+    return SessionStep::go;
+}
+
+SessionStep LateFriend::await_sure(std::int64_t ms, ScriptPlayer& keys) {
+    tell(ms, ms + 1, keys);
+    return correction_ ? SessionStep::wait : SessionStep::go;
+}
+
+void LateFriend::tell(std::int64_t ms, std::int64_t next, ScriptPlayer& keys) {
+    for (; next_ < keys_.size() && keys_[next_].ms <= ms; ++next_) {
+        const ScriptEvent& key = keys_[next_];
+        if (key.ms >= next) {
+            keys.add(key, 1);
+            continue;
+        }
+        keys.add_late(key, 1);
+        correction_ = std::min(correction_.value_or(key.ms), key.ms);
+    }
+    told_to_ = std::max(told_to_, ms);
+}
+
 void FilmingHost::present() {
     ScriptedHost::present();
     if (watch && screen()) watch(*screen());

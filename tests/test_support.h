@@ -19,6 +19,7 @@
 #include "game/game.h"
 #include "game/key_codes.h"
 #include "hosts/replay/scripted_host.h"
+#include "session/session.h"
 #include "session/session_loop.h"
 
 namespace vuro::test {
@@ -28,6 +29,35 @@ const FreeTypeFont& fonts();
 
 // The events of a script text; throws on a malformed one.
 std::vector<ScriptEvent> script(std::string_view text);
+
+// The key events of a script, without the end a script has.
+std::vector<ScriptEvent> keys_of(std::string_view text);
+
+// The friend's keys, each told `late_ms` after its millisecond: every one
+// comes for a millisecond the game has played already.
+class LateFriend : public Session {
+public:
+    LateFriend(std::vector<ScriptEvent> keys, std::int64_t late_ms)
+        : keys_(std::move(keys)), late_ms_(late_ms) {}
+
+    void local_event(ScriptEvent event, ScriptPlayer& keys) override { keys.add(std::move(event)); }
+    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
+    std::int64_t sure_ms() const override { return told_to_; }
+    std::optional<std::int64_t> take_correction() override {
+        return std::exchange(correction_, std::nullopt);
+    }
+    SessionStep await_sure(std::int64_t ms, ScriptPlayer& keys) override;
+
+private:
+    // The keys up to `ms` come, for a game about to reach `next`.
+    void tell(std::int64_t ms, std::int64_t next, ScriptPlayer& keys);
+
+    std::vector<ScriptEvent> keys_;
+    std::int64_t late_ms_;
+    std::size_t next_ = 0;
+    std::int64_t told_to_ = 0;
+    std::optional<std::int64_t> correction_;
+};
 
 // The scripted host, handing every picture the game shows with a refresh to `watch`.
 struct FilmingHost : ScriptedHost {

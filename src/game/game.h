@@ -109,6 +109,8 @@ public:
     bool ended() const { return where_.stage == Stage::ended; }
 
     GameSnapshot snapshot() const;
+    // The same into `snapshot`, reusing its memory.
+    void save_to(GameSnapshot& snapshot) const;
     void restore(const GameSnapshot& snapshot);
     // What two games playing one session online compare each second: every
     // value of the snapshot but the pictures' pixels, which show the

@@ -16,7 +16,18 @@ Game::Game(const Font& fonts, std::string data_folder, BitmapLoader load_bitmap,
 }
 
 GameSnapshot Game::snapshot() const {
-    return {state(), *this, where_, keys, PicScreen.saved(), PicGrp.saved()};
+    GameSnapshot snapshot;
+    save_to(snapshot);
+    return snapshot;
+}
+
+void Game::save_to(GameSnapshot& snapshot) const {
+    snapshot.state = state();
+    snapshot.tables = *this;
+    snapshot.where = where_;
+    snapshot.keys = keys;
+    PicScreen.save_to(snapshot.screen);
+    PicGrp.save_to(snapshot.sheet);
 }
 
 void Game::restore(const GameSnapshot& snapshot) {

@@ -49,7 +49,18 @@ public:
     void load_picture(const Image& picture);
     // The settings and pictures as they are, and back again. A picture put
     // back is touched all over: the window shows it whole.
-    SurfaceState saved() const { return {*this, image_, loaded_}; }
+    SurfaceState saved() const {
+        SurfaceState state;
+        save_to(state);
+        return state;
+    }
+    // Saves into `state`, reusing its pictures' memory: a game online keeps
+    // a snapshot every frame.
+    void save_to(SurfaceState& state) const {
+        state.settings = *this;
+        state.image = image_;
+        state.loaded = loaded_;
+    }
     void restore(const SurfaceState& state);
 
     // Line with a start point: a segment to (x + w, y + h), or the box with

@@ -1,6 +1,7 @@
 #include "session/rollback.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vuro {
 
@@ -35,7 +36,21 @@ ExitReason Rollback::run() {
 // watched keeps them: from it the game goes on as it went on here.
 void Rollback::keep_mark() {
     if (!marks_.empty() && now() < marks_.back().where.ms + kMarkEveryMs) return;
-    marks_.push_back({replay_.position(), game_.snapshot(), block_ms_});
+    if (spare_marks_.empty()) spare_marks_.emplace_back();
+    marks_.push_back(std::move(spare_marks_.back()));
+    spare_marks_.pop_back();
+    Mark& mark = marks_.back();
+    mark.where = replay_.position();
+    game_.save_to(mark.game);
+    mark.block_ms = block_ms_;
+}
+
+// A mark let go keeps its memory for the next: a snapshot is a megabyte.
+void Rollback::let_go_of_marks_after(std::size_t kept) {
+    while (marks_.size() > kept) {
+        spare_marks_.push_back(std::move(marks_.back()));
+        marks_.pop_back();
+    }
 }
 
 // What is sure goes into the trace and the recording; the marks before the
@@ -44,8 +59,12 @@ void Rollback::confirm() {
     const std::int64_t sure = std::min(session_.sure_ms(), now());
     if (log_.trace) log_.trace->lines().confirm(sure);
     if (log_.recorder) log_.recorder->lines().confirm(sure);
-    while (marks_.size() >= 2 && marks_[1].where.ms <= sure) marks_.pop_front();
-    while (!heard_.empty() && !marks_.empty() && heard_.front().ms < marks_.front().where.ms) heard_.pop_front();
+    while (marks_.size() >= 2 && marks_[1].where.ms <= sure) {
+        spare_marks_.push_back(std::move(marks_.front()));
+        marks_.pop_front();
+    }
+    while (!heard_.empty() && !marks_.empty() && heard_.front().ms < marks_.front().where.ms)
+        heard_.pop_front();
 }
 
 // A key came for a millisecond already played: back to the last mark
@@ -59,12 +78,13 @@ std::optional<ExitReason> Rollback::correct() {
     go_back_before(*late);
     const std::optional<ExitReason> end = play_over_to(present);
     // The whole picture as it is now: a restored picture is touched all over.
-    if (screen_left_ != game_.where().screen_left) host_.set_screen_left(screen_left_ = game_.where().screen_left);
+    if (screen_left_ != game_.where().screen_left)
+        host_.set_screen_left(screen_left_ = game_.where().screen_left);
     host_.present();
     ++figures_.count;
     figures_.deepest_ms = std::max(figures_.deepest_ms, present - *late);
-    figures_.time_spent += std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
+    figures_.time_spent +=
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     return end;
 }
 
@@ -73,7 +93,7 @@ std::optional<ExitReason> Rollback::correct() {
 void Rollback::go_back_before(std::int64_t ms) {
     auto mark = std::find_if(marks_.rbegin(), marks_.rend(), [&](const Mark& m) { return m.where.ms < ms; });
     if (mark == marks_.rend()) mark = std::prev(marks_.rend());  // the first mark: the start of the session
-    marks_.erase(mark.base(), marks_.end());
+    let_go_of_marks_after(static_cast<std::size_t>(std::distance(marks_.begin(), mark.base())));
     const Mark& from = marks_.back();
     forget_after(from.where.ms);
     game_.restore(from.game);
@@ -137,7 +157,6 @@ ExitReason Rollback::session_over() {
     confirm();
     return ExitReason::script_end;
 }
-
 
 void Rollback::hear(const std::vector<Cue>& cues, bool replaying, std::int64_t present) {
     for (const Cue cue : cues) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "game/game.h"
 #include "game/host.h"
@@ -49,7 +50,7 @@ public:
 // What the corrections of a session came to.
 struct CorrectionFigures {
     std::uint64_t count = 0;
-    std::int64_t deepest_ms = 0;                // how far back the deepest went
+    std::int64_t deepest_ms = 0;              // how far back the deepest went
     std::chrono::microseconds time_spent{0};  // going back and playing over, in all
 };
 
@@ -79,6 +80,7 @@ private:
 
     std::int64_t now() const { return replay_.position().ms; }
     void keep_mark();
+    void let_go_of_marks_after(std::size_t kept);
     void confirm();
     std::optional<ExitReason> correct();
     void go_back_before(std::int64_t ms);
@@ -94,6 +96,7 @@ private:
     Session& session_;
     SessionLog log_;
     std::deque<Mark> marks_;
+    std::vector<Mark> spare_marks_;
     std::deque<Heard> heard_;
     bool pump_due_ = false;
     std::uint32_t block_ms_ = 0;
