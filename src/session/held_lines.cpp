@@ -1,5 +1,7 @@
 #include "session/held_lines.h"
 
+#include <algorithm>
+
 namespace vuro {
 
 void HeldLines::add(std::string line, std::int64_t ms) {
@@ -7,10 +9,12 @@ void HeldLines::add(std::string line, std::int64_t ms) {
         write_(line);
         return;
     }
+    if (ms <= out_to_) return;
     held_.push_back({std::move(line), ms});
 }
 
 void HeldLines::confirm(std::int64_t ms) {
+    out_to_ = std::max(out_to_, ms);
     while (!held_.empty() && held_.front().ms <= ms) {
         write_(held_.front().text);
         held_.pop_front();

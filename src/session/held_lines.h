@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace vuro {
@@ -20,8 +21,11 @@ public:
     void hold() { holding_ = true; }
     bool holding() const { return holding_; }
 
+    // A line of a millisecond that went out already is one of a past played
+    // over from before it: it is there once.
     void add(std::string line, std::int64_t ms);
-    // Every line written at or before `ms` goes out, in order.
+    // Every line written at or before `ms`, a millisecond the game played
+    // in full on sure keys, goes out, in order.
     void confirm(std::int64_t ms);
     // The lines written after `ms` are forgotten.
     void forget_after(std::int64_t ms);
@@ -36,6 +40,7 @@ private:
     Writer write_;
     bool holding_ = false;
     std::deque<Line> held_;
+    std::int64_t out_to_ = std::numeric_limits<std::int64_t>::min();  // the last millisecond confirmed
 };
 
 }  // namespace vuro

@@ -17,7 +17,8 @@ ExitReason Rollback::run() {
             if (const std::optional<ExitReason> end = correct()) {
                 if (const std::optional<ExitReason> sure = sure_end(*end)) return *sure;
             }
-            confirm();
+            // The game played the millisecond before the present in full.
+            confirm(now() - 1);
             if (pump_due_) continue;  // a correction played the present over already
         }
         const GameStep& step = game_.advance(host_.tick_count(), host_);
@@ -53,10 +54,11 @@ void Rollback::let_go_of_marks_after(std::size_t kept) {
     }
 }
 
-// What is sure goes into the trace and the recording; the marks before the
-// last one on sure keys are let go, as are the sounds heard before it.
-void Rollback::confirm() {
-    const std::int64_t sure = std::min(session_.sure_ms(), now());
+// What was played in full on sure keys, up to `played` at most, goes into
+// the trace and the recording; the marks before the last one on sure keys
+// are let go, as are the sounds heard before it.
+void Rollback::confirm(std::int64_t played) {
+    const std::int64_t sure = std::min(session_.sure_ms(), played);
     if (log_.trace) log_.trace->lines().confirm(sure);
     if (log_.recorder) log_.recorder->lines().confirm(sure);
     while (marks_.size() >= 2 && marks_[1].where.ms <= sure) {
@@ -130,7 +132,7 @@ std::optional<ExitReason> Rollback::sure_end(ExitReason why) {
         if (why == ExitReason::failed) return why;
         switch (replay_.await_sure(now())) {
             case SessionStep::go:
-                confirm();
+                confirm(now());
                 return why;
             case SessionStep::end:
                 return session_over();
@@ -154,7 +156,7 @@ ExitReason Rollback::session_over() {
         play_over_to(sure);
         replay_.replay_pump();
     }
-    confirm();
+    confirm(now() - 1);
     return ExitReason::script_end;
 }
 

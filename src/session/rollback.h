@@ -81,7 +81,7 @@ private:
     std::int64_t now() const { return replay_.position().ms; }
     void keep_mark();
     void let_go_of_marks_after(std::size_t kept);
-    void confirm();
+    void confirm(std::int64_t played);
     std::optional<ExitReason> correct();
     void go_back_before(std::int64_t ms);
     std::optional<ExitReason> play_over_to(std::int64_t present);

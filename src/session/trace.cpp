@@ -1,7 +1,6 @@
 #include "session/trace.h"
 
 #include <cstdarg>
-#include <cstdint>
 
 namespace vuro {
 
@@ -56,8 +55,10 @@ void Trace::beeped() {
 // The program's end is sure: what is still held goes out before it.
 void Trace::program_ended(ExitReason why) {
     static constexpr const char* kWhy[] = {"quit", "close", "end"};
-    write("{\"ev\":\"exit\",\"t\":%lld,\"why\":\"%s\"}\n", now(), kWhy[static_cast<int>(why)]);
-    lines_.confirm(INT64_MAX);
+    lines_.confirm(now());
+    if (out_)
+        std::fprintf(out_, "{\"ev\":\"exit\",\"t\":%lld,\"why\":\"%s\"}\n", now(),
+                     kWhy[static_cast<int>(why)]);
 }
 
 void Trace::write(const char* format, ...) {
