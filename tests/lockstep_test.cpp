@@ -65,6 +65,27 @@ TEST_F(LockstepTest, TheFriendsKeysHappenAtTheirMillisecondOnceItsFrontierAllows
     EXPECT_EQ(session.step_to(51, keys, false), SessionStep::wait) << "went past the friend's frontier";
 }
 
+TEST_F(LockstepTest, PlaysAheadOfTheFriendsKeysAndTellsWhenALateOneChangedWhatWasPlayed) {
+    session.play_ahead(LockstepSession::kPlayAheadMs);
+    // Nothing from the friend yet: this side's keys play at once, eight
+    // frames past the friend's frontier, and no further.
+    for (std::int64_t ms = 1; ms <= 400; ++ms)
+        ASSERT_EQ(session.step_to(ms, keys, false), SessionStep::go) << ms;
+    EXPECT_EQ(session.step_to(401, keys, false), SessionStep::wait);
+    EXPECT_FALSE(session.take_correction());
+    // The friend's key of 250 comes when the game has played up to 400.
+    ASSERT_TRUE(guest.send(inputs(300, {{250, InputVerb::tap, 191}})));
+    for (int i = 0; i < 2000 && session.sure_ms() < 300; ++i) session.step_to(401, keys, true);
+    EXPECT_EQ(session.sure_ms(), 300);
+    EXPECT_EQ(session.take_correction(), 250);
+    EXPECT_FALSE(session.take_correction()) << "a correction is told once";
+    EXPECT_EQ(session.step_to(401, keys, false), SessionStep::go) << "ahead of the new frontier";
+    keys.seek(0);
+    const std::optional<vuro::InputEvent> late = keys.next_event(250);
+    ASSERT_TRUE(late) << "the late key is among the keys of its millisecond";
+    EXPECT_EQ(late->key_code, 191);
+}
+
 TEST_F(LockstepTest, KeysFromBeforeTheFrontierOrTooFarAheadAreDroppedAndCounted) {
     ASSERT_TRUE(guest.send(inputs(50)));
     ASSERT_EQ(step_to(50), SessionStep::go);

@@ -123,7 +123,8 @@ struct FilmingMoments : ScriptedHost {
 // throws; the right player steps out of the field for a ring-out, throws and
 // makes.
 constexpr std::string_view kPlayer1 =
-    "3100 down SPACE\n3200 up SPACE\n12190 tap X\n12300 tap Z\n12399 tap X\n12400 tap Z\n12500 tap Z\n12600 tap Z\n12700 tap A\n"
+    "3100 down SPACE\n3200 up SPACE\n12190 tap X\n12300 tap Z\n12399 tap X\n12400 tap Z\n12500 tap Z\n12600 "
+    "tap Z\n12700 tap A\n"
     "13000 down D\n13500 up D\n20000 down SPACE\n20100 up SPACE\n";
 constexpr std::string_view kRightPlayer =
     "9000 tap BACKSLASH\n12200 down SLASH\n12400 tap BACKSLASH\n12500 tap BACKSLASH\n12800 tap RBRACKET\n"

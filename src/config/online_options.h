@@ -39,8 +39,7 @@ struct OnlineOptions {
     std::optional<std::string> join;         // --join HOST[:PORT] or a room's CODE, as typed
     std::optional<NetAddress> relay;         // --relay HOST[:PORT], or the settings' [online] relay
     bool relay_only = false;                 // the friend is never told this machine's address
-    std::optional<std::uint16_t>
-        delay_ms;  // --delay MS: the input delay, instead of the one the round trip asks for
+    std::optional<std::uint16_t> delay_ms;   // --delay MS: an input delay, instead of none
     bool asked() const { return host_port || join; }
 };
 

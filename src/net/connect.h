@@ -51,9 +51,6 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& fi
 int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in,
                   const CorrectionFigures& corrections);
 
-// The line that tells them: "corrections: N, the deepest D ms back, T ms in all".
-std::string corrections_text(const CorrectionFigures& corrections);
-
 // The place a session played online is kept when no recording was asked
 // for: sessions/ in the game's data folder (player_data_folder()), made if
 // need be, named by the moment it began and this game's side. The

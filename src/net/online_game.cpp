@@ -82,15 +82,6 @@ std::string OnlineGame::who_plays() const {
            (host ? " the right player; you choose" : " Player1 and chooses") + " the opponent";
 }
 
-std::string corrections_text(const CorrectionFigures& corrections) {
-    char line[128];
-    std::snprintf(line, sizeof line, "corrections: %llu, the deepest %lld ms back, %.1f ms in all",
-                  static_cast<unsigned long long>(corrections.count),
-                  static_cast<long long>(corrections.deepest_ms),
-                  static_cast<double>(corrections.time_spent.count()) / 1000.0);
-    return line;
-}
-
 int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in,
                   const CorrectionFigures& corrections) {
     const std::string how = session.finish_game(ms, why);

@@ -1,6 +1,7 @@
 #include "session/rollback.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace vuro {
@@ -174,6 +175,15 @@ void Rollback::hear(const std::vector<Cue>& cues, bool replaying, std::int64_t p
 void Rollback::forget_after(std::int64_t ms) {
     if (log_.trace) log_.trace->lines().forget_after(ms);
     if (log_.recorder) log_.recorder->lines().forget_after(ms);
+}
+
+std::string corrections_text(const CorrectionFigures& corrections) {
+    char line[128];
+    std::snprintf(line, sizeof line, "corrections: %llu, the deepest %lld ms back, %.1f ms in all",
+                  static_cast<unsigned long long>(corrections.count),
+                  static_cast<long long>(corrections.deepest_ms),
+                  static_cast<double>(corrections.time_spent.count()) / 1000.0);
+    return line;
 }
 
 ExitReason run_session_ahead(Game& game, Host& host, ReplayHost& replay, Session& session,

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
@@ -103,6 +104,9 @@ private:
     int screen_left_ = 8;
     CorrectionFigures figures_;
 };
+
+// The line that tells them: "corrections: N, the deepest D ms back, T ms in all".
+std::string corrections_text(const CorrectionFigures& corrections);
 
 // Runs an online session on a host that can go back, then ends its trace
 // and recording as run_session does. `figures`, if given, gets what the

@@ -148,14 +148,20 @@ int main(int argc, char** argv) {
             lockstep->play_ahead(vuro::net::LockstepSession::kPlayAheadMs);
         }
         const vuro::SessionLog log{&trace, recorder.get()};
+        vuro::CorrectionFigures corrections;
         const vuro::ExitReason why =
             options.watch_file ? vuro::watch_session(game, host, host, host.clock(), log)
-            : lockstep         ? vuro::run_session_ahead(game, host, host, *lockstep, host.clock(), log)
-                               : vuro::run_session(game, host, host.clock(), log);
+            : lockstep ? vuro::run_session_ahead(game, host, host, *lockstep, host.clock(), log, &corrections)
+                       : vuro::run_session(game, host, host.clock(), log);
         if (trace_out) std::fflush(trace_out.get());
         running = {.trace_file = running.trace_file, .over = true};
         if (why == vuro::ExitReason::failed) return 1;
-        page_shows_end(why, lockstep ? lockstep->finish_game(host.clock().elapsed_ms(), why) : "");
+        if (!lockstep) {
+            page_shows_end(why, "");
+            return 0;
+        }
+        page_shows_end(why, lockstep->finish_game(host.clock().elapsed_ms(), why));
+        std::fprintf(stderr, "vurorudeva: %s\n", vuro::corrections_text(corrections).c_str());
         return 0;
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);
