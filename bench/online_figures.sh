@@ -100,8 +100,12 @@ for ms in keys:
         delays.append(moved[0] - ms)
 if not delays:
     sys.exit("FAIL: no step of Player1 was seen")
+delays.sort()
+# A step the rules hold back (a ball being made, a knock-back) shows later:
+# the median and the 90th percentile tell the keys' own way to the screen.
 print(f"Player1's key to its effect on the host's screen: {len(delays)} steps, "
-      f"mean {sum(delays) / len(delays):.0f} ms, longest {max(delays)} ms")
+      f"median {delays[len(delays) // 2]} ms, 90th percentile {delays[int(len(delays) * 0.9)]} ms, "
+      f"longest {delays[-1]} ms")
 PYTHON
 for side in host guest; do
   seconds=$(grep -o '[0-9.]* s online' "$work/$side.err" | grep -o '^[0-9.]*')
