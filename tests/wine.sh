@@ -9,7 +9,12 @@ start_wine() {
   export WINEDEBUG=-all
   # No offer to install wine's .NET and web browser stand-ins: the game needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  [ -e "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
+  # A new prefix's wineboot leaves its server up a few seconds: it ends
+  # first, so that the one kept up for the tests can start.
+  if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1
+    wineserver --wait
+  fi
   wineserver --persistent
 }
 
