@@ -521,7 +521,8 @@ const vuroHost = (() => {
       line.textContent = "Playing a friend through the relay: you play " +
         (host ? "Player1 (blue), your friend the right player (red)" : "the right player (red), your friend Player1 (blue)") +
         ". Either key set plays your player; " + (host ? "you choose" : "your friend chooses") +
-        " the opponent. Keys take effect after " + delayMs + " ms on both sides.";
+        " the opponent. " + (delayMs > 0 ? "Keys take effect after " + delayMs + " ms on both sides."
+          : "Your keys take effect at once; the game corrects what your friend's keys change when they come.");
       line.hidden = false;
       fit();
     },
