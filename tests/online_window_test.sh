@@ -14,6 +14,7 @@ replay=$2
 fail() {
   echo "FAIL: $*" >&2
   for log in "$work"/*.err; do [ -f "$log" ] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
+  for kept in "$work"/*.rec; do [ -f "$kept" ] && tail -n 5 "$kept" | sed "s|^|$(basename "$kept"): |" >&2; done
   exit 1
 }
 
@@ -40,13 +41,17 @@ host_window=$(timeout 15 xdotool search --sync --name 'you play Player1' | head 
 guest_window=$(timeout 15 xdotool search --sync --name 'you play the right player' | head -n 1) || fail "no guest window"
 xdotool windowmove "$guest_window" 640 0
 
-# Waits up to $2 seconds for the host's trace to have $1 lines matching $3.
-wait_in_trace() {
+# Whether the host's trace comes to have $1 lines matching $3 within $2 seconds.
+in_trace_within() {
   local deadline=$((SECONDS + $2))
   until [ "$(grep -c "$3" "$work/host.trace" || true)" -ge "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $1 lines $3 in the trace within $2 s"
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
+}
+# Waits up to $2 seconds for the host's trace to have $1 lines matching $3.
+wait_in_trace() {
+  in_trace_within "$@" || fail "no $1 lines $3 in the trace within $2 s"
 }
 # Keys typed into one window: the one that has the keyboard.
 on() {
@@ -54,12 +59,23 @@ on() {
   shift
   xdotool "$@"
 }
+# Space on the host's window until the trace has $1 lines matching $2 (a
+# round shows 9 s after it). A press the game took before it waited for one
+# (on a machine so busy that the game's clock fell behind real time) is
+# forgotten, as the game forgets keys pressed before it asks: a player
+# would press again.
+space_until() {
+  for _ in 1 2; do
+    on "$host_window" key space
+    in_trace_within "$1" 15 "$2" && return
+  done
+  fail "no $1 lines $2 in the trace within 30 s of Space"
+}
 
 wait_in_trace 1 15 '"ev":"title"'
 sleep 5  # the title's stretch
-on "$host_window" key space
 for round in 1 2 3; do
-  wait_in_trace "$round" 30 '"ev":"round"'
+  space_until "$round" '"ev":"round"'
   on "$host_window" key --delay 60 z z z z a
   # The guest's window keeps the keyboard while its key is held: a window
   # losing it lets go of its keys.
@@ -67,9 +83,8 @@ for round in 1 2 3; do
   wait_in_trace "$round" 30 '"ev":"result"'
   on "$guest_window" keyup c
   sleep 0.5
-  on "$host_window" key space
 done
-wait_in_trace 2 30 '"ev":"title"'
+space_until 2 '"ev":"title"'  # after the third round
 sleep 0.5
 on "$guest_window" key Escape  # either player's ESC says goodbye for both
 
