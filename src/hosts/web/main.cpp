@@ -156,12 +156,8 @@ int main(int argc, char** argv) {
         if (trace_out) std::fflush(trace_out.get());
         running = {.trace_file = running.trace_file, .over = true};
         if (why == vuro::ExitReason::failed) return 1;
-        if (!lockstep) {
-            page_shows_end(why, "");
-            return 0;
-        }
-        page_shows_end(why, lockstep->finish_game(host.clock().elapsed_ms(), why));
-        std::fprintf(stderr, "vurorudeva: %s\n", vuro::corrections_text(corrections).c_str());
+        page_shows_end(why, lockstep ? lockstep->finish_game(host.clock().elapsed_ms(), why) : "");
+        if (lockstep) std::fprintf(stderr, "vurorudeva: %s\n", vuro::corrections_text(corrections).c_str());
         return 0;
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);
