@@ -7,7 +7,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,10 +35,7 @@ struct FilmedTrace : Trace {
     using Trace::Trace;
     void frame_ended(const Game& game, std::int32_t base_tick) override {
         Trace::frame_ended(game, base_tick);
-        const std::vector<Colour>& pixels = game.PicScreen.image().pixels;
-        const std::string_view bytes(reinterpret_cast<const char*>(pixels.data()),
-                                     pixels.size() * sizeof(Colour));
-        screens.push_back(std::hash<std::string_view>{}(bytes));
+        screens.push_back(test::picture_hash(game.PicScreen.image()));
     }
     std::vector<std::size_t> screens;
 };

@@ -85,12 +85,6 @@ TEST(HeldLinesTest, LinesGoOutOnceSureAndThoseOfAPastPlayedOverAreForgotten) {
     EXPECT_EQ(lines.held(), 0u);
 }
 
-std::size_t picture_hash(const Image& image) {
-    const std::string_view bytes(reinterpret_cast<const char*>(image.pixels.data()),
-                                 image.pixels.size() * sizeof(Colour));
-    return std::hash<std::string_view>{}(bytes);
-}
-
 // The pictures a correction shows, by the millisecond it played over to.
 struct FilmingCorrections : ScriptedHost {
     using ScriptedHost::ScriptedHost;
@@ -100,7 +94,7 @@ struct FilmingCorrections : ScriptedHost {
     }
     void present() override {
         ScriptedHost::present();
-        if (corrected) shown[elapsed_ms()] = picture_hash(*screen());
+        if (corrected) shown[elapsed_ms()] = test::picture_hash(*screen());
         corrected = false;
     }
     bool corrected = false;
@@ -113,7 +107,7 @@ struct FilmingMoments : ScriptedHost {
         : ScriptedHost(std::move(script)), filmed(std::move(moments)) {}
     bool pump_events(std::uint32_t block_ms) override {
         if (const auto moment = filmed.find(elapsed_ms()); moment != filmed.end())
-            moment->second = picture_hash(*screen());
+            moment->second = test::picture_hash(*screen());
         return ScriptedHost::pump_events(block_ms);
     }
     std::map<std::int64_t, std::size_t> filmed;

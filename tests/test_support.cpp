@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <SDL.h>
@@ -34,6 +36,12 @@ std::vector<ScriptEvent> script(std::string_view text) {
     if (parsed->skipped_count > 0 || parsed->cut_line)
         throw std::invalid_argument("bad test script: " + left_out_text(*parsed, "script"));
     return std::move(parsed->events);
+}
+
+std::size_t picture_hash(const Image& image) {
+    const std::string_view bytes(reinterpret_cast<const char*>(image.pixels.data()),
+                                 image.pixels.size() * sizeof(Colour));
+    return std::hash<std::string_view>{}(bytes);
 }
 
 std::vector<ScriptEvent> keys_of(std::string_view text) {

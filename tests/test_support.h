@@ -27,6 +27,9 @@ namespace vuro::test {
 // The font is found and opened once for all tests.
 const FreeTypeFont& fonts();
 
+// A hash of a picture's pixels, for telling two pictures apart.
+std::size_t picture_hash(const Image& image);
+
 // The events of a script text; throws on a malformed one.
 std::vector<ScriptEvent> script(std::string_view text);
 
