@@ -86,6 +86,25 @@ TEST_F(LockstepTest, PlaysAheadOfTheFriendsKeysAndTellsWhenALateOneChangedWhatWa
     EXPECT_EQ(late->key_code, 191);
 }
 
+// What a relay carries: a key goes out as soon as its millisecond comes
+// (here put off by the session's 100 ms of delay), and a frontier alone no
+// more than every tenth of a second.
+TEST_F(LockstepTest, KeysGoOutAtOnceAndAFrontierAloneEveryTenthOfASecond) {
+    session.play_ahead(LockstepSession::kPlayAheadMs);
+    for (std::int64_t ms = 1; ms <= 300; ++ms) {
+        if (ms == 150) session.local_event({150, ScriptVerb::tap, code_of(KeyCode::z), {}}, keys);
+        ASSERT_EQ(session.step_to(ms, keys, false), SessionStep::go) << ms;
+    }
+    std::vector<Inputs> heard;
+    for (int i = 0; i < 100 && heard.size() < 4; ++i)
+        for (const auto& message : guest.poll(10).messages)
+            if (const auto* in = std::get_if<Inputs>(&message)) heard.push_back(*in);
+    EXPECT_EQ(heard, (std::vector<Inputs>{
+                         inputs(100), inputs(200),
+                         inputs(250, {{250, InputVerb::tap, static_cast<std::uint8_t>(code_of(KeyCode::z))}}),
+                         inputs(350)}));
+}
+
 TEST_F(LockstepTest, KeysFromBeforeTheFrontierOrTooFarAheadAreDroppedAndCounted) {
     ASSERT_TRUE(guest.send(inputs(50)));
     ASSERT_EQ(step_to(50), SessionStep::go);

@@ -200,7 +200,11 @@ done
 
 # The friend vanishes mid-round: the host's session ends within the five
 # seconds of silence and a little, and what it kept replays as it played.
-start host --host 0 "$work/host.txt"
+# Neither script ends the session, lest the runners play it out before the
+# friend is killed.
+grep -v close "$work/host.txt" >"$work/host-open.txt"
+echo "600000 end" >>"$work/host-open.txt"
+start host --host 0 "$work/host-open.txt"
 start guest --join "127.0.0.1:$(port_of_host host)" "$work/guest.txt"
 until grep -q '"ev":"round"' "$work/host.trace" 2>/dev/null; do sleep 0.05; done
 kill -9 "$guest_pid"

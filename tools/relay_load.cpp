@@ -1,5 +1,7 @@
 // Many rooms at once through vurorudeva-relay on this machine, each member
-// forwarding frames as a game does (about 45 a second of about 30 bytes),
+// forwarding frames as a game does in a busy match (about 15 a second of
+// about 30 bytes: its keys as they come, its frontier every tenth of a
+// second when no key went with it, a hash of the game every second),
 // with what the relay costs: its CPU (from /proc/PID/stat), its memory
 // (VmRSS, and what each member adds to it), and the delay it adds to a frame
 // (round trips of one frame through the relay and directly, measured on the
@@ -71,7 +73,7 @@ struct Options {
     std::string relay;
     int rooms = 1000;
     double seconds = 30;
-    double rate = 45;
+    double rate = 15;
     std::size_t size = 30;
     bool websocket = false;
     bool check = false;

@@ -76,7 +76,14 @@ public:
     // How far a game that plays ahead may run past its friend's frontier:
     // eight frames.
     static constexpr std::int64_t kPlayAheadMs = 400;
-    static constexpr std::int64_t kSendEveryMs = 25;
+    // A frontier with no keys in it goes out this often: keys go out at
+    // once, and a friend playing ahead needs this side's frontier only to
+    // keep within its lead, so a rare one costs no feel and spares a relay
+    // three quarters of a session's frames.
+    static constexpr std::int64_t kSendEveryMs = 100;
+    // The friend's keys are looked for at least this often while the game
+    // sleeps, so that a late key is played over soon after it came.
+    static constexpr std::int64_t kLookEveryMs = 25;
     // After this side asked to close, a game waiting for its friend closes
     // without it once nothing at all came from the friend's address this long.
     static constexpr std::chrono::milliseconds kCloseWait{500};
@@ -94,9 +101,7 @@ public:
 
     void local_event(ScriptEvent event, ScriptPlayer& keys) override;
     SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
-    // The friend's events and frontiers are taken, and this side's sent,
-    // at least this often.
-    std::int64_t longest_sleep_ms() const override { return kSendEveryMs; }
+    std::int64_t longest_sleep_ms() const override { return kLookEveryMs; }
     std::int64_t sure_ms() const override { return friend_frontier_; }
     std::optional<std::int64_t> take_correction() override {
         return std::exchange(correction_, std::nullopt);

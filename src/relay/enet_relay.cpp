@@ -96,10 +96,14 @@ void EnetRelay::service(std::uint32_t timeout_ms) {
     if (!host_) return;
     ENetEvent event;
     servicing_relay = this;
-    std::uint32_t wait = timeout_ms;
-    for (int events = 0; events < kMaxEventsPerService && enet_host_service(host_, &event, wait) > 0;
-         ++events, wait = 0)
+    // One pass of sending and receiving, then what it took: each pass walks
+    // through all of ENet's peers, the relay's dearest work under load.
+    if (enet_host_service(host_, &event, timeout_ms) > 0) {
         handle(event);
+        for (int events = 1; events < kMaxEventsPerService && enet_host_check_events(host_, &event) > 0;
+             ++events)
+            handle(event);
+    }
     servicing_relay = nullptr;
     let_stuck_members_go();
     registry_.expire();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <libwebsockets.h>
@@ -168,8 +169,15 @@ void WebSocketRelay::serve_beside(int socket, std::function<void()> serve) {
                                "beside", nullptr);
 }
 
+// A turn lasts kTurnGapUs at least, its wait included: one done sooner
+// rests out the rest, and what comes meanwhile is served by the next turn
+// together. (A timer of libwebsockets due in under a millisecond would have
+// it poll without rest instead.)
 void WebSocketRelay::service() {
-    if (context_) lws_service(context_, 0);
+    if (!context_) return;
+    const auto turn_end = std::chrono::steady_clock::now() + std::chrono::microseconds(kTurnGapUs);
+    lws_service(context_, 0);
+    std::this_thread::sleep_until(turn_end);
 }
 
 void WebSocketRelay::on_tick() {

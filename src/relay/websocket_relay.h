@@ -61,8 +61,8 @@ public:
     // runs whenever it can be read and every kTickMs, for its timers.
     void serve_beside(int socket, std::function<void()> serve);
 
-    // Waits for what comes next (at most kTickMs) and handles it; the rooms'
-    // expiry runs on the tick.
+    // Waits for what comes next (at most kTickMs) and handles it, at most
+    // once in kTurnGapUs; the rooms' expiry runs on the tick.
     void service();
 
     // Closes every room and every connection, telling each browser that the
@@ -75,6 +75,12 @@ public:
     std::size_t connections() const { return connections_.size(); }
 
     static constexpr unsigned kTickMs = 10;
+    // A turn of the loop costs the relay as much as what it carries, however
+    // little came: the wait goes through every connection, and a service of
+    // ENet walks through all its peers. So under load a turn comes at most
+    // this often and serves together all that came since the last, which
+    // holds a frame back a quarter of a millisecond at the most.
+    static constexpr unsigned kTurnGapUs = 250;
 
 private:
     struct Connection {
