@@ -75,11 +75,11 @@ public:
     std::size_t connections() const { return connections_.size(); }
 
     static constexpr unsigned kTickMs = 10;
-    // A turn of the loop costs the relay as much as what it carries, however
-    // little came: the wait goes through every connection, and a service of
-    // ENet walks through all its peers. So under load a turn comes at most
-    // this often and serves together all that came since the last, which
-    // holds a frame back a quarter of a millisecond at the most.
+    // Each turn of the loop has a cost of its own, however little came: the
+    // wait goes through every connection, and a service of ENet walks
+    // through all its peers. So under load a turn comes at most this often
+    // and serves together all that came since the last, which holds a frame
+    // back a quarter of a millisecond at the most.
     static constexpr unsigned kTurnGapUs = 250;
 
 private:
