@@ -200,8 +200,8 @@ done
 
 # The friend vanishes mid-round: the host's session ends within the five
 # seconds of silence and a little, and what it kept replays as it played.
-# Neither script ends the session, lest the runners play it out before the
-# friend is killed.
+# The host's script ends the session only after ten minutes of the game,
+# lest the runners play it out before the friend is killed.
 grep -v close "$work/host.txt" >"$work/host-open.txt"
 echo "600000 end" >>"$work/host-open.txt"
 start host --host 0 "$work/host-open.txt"

@@ -79,7 +79,7 @@ public:
     // A frontier with no keys in it goes out this often: keys go out at
     // once, and a friend playing ahead needs this side's frontier only to
     // keep within its lead, so a rare one costs no feel and spares a relay
-    // three quarters of a session's frames.
+    // two thirds of a session's frames.
     static constexpr std::int64_t kSendEveryMs = 100;
     // The friend's keys are looked for at least this often while the game
     // sleeps, so that a late key is played over soon after it came.
