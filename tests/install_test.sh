@@ -43,7 +43,8 @@ expected=(
   share/games/vurorudeva/tundra_fall.wav share/games/vurorudeva/icon.bmp
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml
   share/man/man6/vurorudeva.6.gz share/man/man6/vurorudeva-relay.6.gz
-  share/doc/vurorudeva/changelog.gz share/doc/vurorudeva/copyright
+  share/doc/vurorudeva/changelog.gz share/doc/vurorudeva/copyright share/doc/vurorudeva/README.md
+  share/doc/vurorudeva/docs/online.md share/doc/vurorudeva/docs/round.png
 )
 for size in 16 32 48 64 128 256; do
   icon=share/icons/hicolor/${size}x$size/apps/$id.png

@@ -64,8 +64,8 @@ bool set_relay(OnlineOptions& options, std::string_view text, std::string& error
 std::optional<OnlinePlan> plan_online(const OnlineOptions& options, std::string& error) {
     using Way = OnlinePlan::Way;
     if (options.host_port) {
-        if (options.relay && !options.port_given) return OnlinePlan{Way::open_room, *options.relay};
-        return OnlinePlan{Way::host, {"", *options.host_port}};
+        if (options.relay && !options.port_given) return OnlinePlan{Way::open_room, *options.relay, {}};
+        return OnlinePlan{Way::host, {"", *options.host_port}, {}};
     }
     const std::string& join = options.join.value_or("");
     if (typed_code(join)) {
@@ -77,7 +77,7 @@ std::optional<OnlinePlan> plan_online(const OnlineOptions& options, std::string&
     }
     const std::optional<NetAddress> address = parse_net_address(join, kDefaultPort, "--join", error);
     if (!address) return std::nullopt;
-    return OnlinePlan{Way::join, *address};
+    return OnlinePlan{Way::join, *address, {}};
 }
 
 }  // namespace vuro
