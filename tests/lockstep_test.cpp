@@ -1,8 +1,9 @@
 // The lockstep session against a friend that sends what it likes: its keys
-// happen at their millisecond and only once its frontier allows; keys from
-// before its frontier or further ahead than a friend can be are dropped and
-// counted; two games whose hashes differ stop; either player's keys of a
-// keyboard play that side's player.
+// happen at their millisecond and only once its frontier allows; a frontier
+// said again is let go; keys for settled moments or further ahead than a
+// friend can be end the session as the friend's fault; two games whose
+// hashes differ stop; either player's keys of a keyboard play that side's
+// player.
 #include "net/lockstep.h"
 
 #include <atomic>
@@ -105,22 +106,63 @@ TEST_F(LockstepTest, KeysGoOutAtOnceAndAFrontierAloneEveryTenthOfASecond) {
                          inputs(350)}));
 }
 
-TEST_F(LockstepTest, KeysFromBeforeTheFrontierOrTooFarAheadAreDroppedAndCounted) {
+TEST_F(LockstepTest, AFrontierSaidAgainOrGoingBackWithNoKeysIsLetGo) {
     ASSERT_TRUE(guest.send(inputs(50)));
     ASSERT_EQ(step_to(50), SessionStep::go);
-    ASSERT_TRUE(guest.send(inputs(40)));                              // a frontier going back
-    ASSERT_TRUE(guest.send(inputs(60, {{30, InputVerb::tap, 65}})));  // a key before the frontier
-    ASSERT_TRUE(guest.send(inputs(50 + 2001 + 2000)));                // further than a friend can be
-    for (int i = 0; i < 200 && session.counters().stale_inputs + session.counters().inputs_too_far < 3; ++i) {
+    ASSERT_TRUE(guest.send(inputs(50)));  // said again, as a game says it at its end
+    ASSERT_TRUE(guest.send(inputs(40)));  // going back
+    for (int i = 0; i < 200 && session.counters().stale_inputs < 2; ++i) {
         session.step_to(50, keys, true);
         guest.poll(0);
     }
     EXPECT_EQ(session.counters().stale_inputs, 2u);
-    EXPECT_EQ(session.counters().inputs_too_far, 1u);
-    EXPECT_FALSE(keys.has_pending_events()) << "a dropped key was kept";
     EXPECT_EQ(session.step_to(51, keys, false), SessionStep::wait);
     ASSERT_TRUE(guest.send(inputs(60)));
     EXPECT_EQ(step_to(60), SessionStep::go) << "the session did not go on after them";
+    EXPECT_FALSE(session.end());
+}
+
+// Keys that no game of ours sends: taken or dropped, they would set the two
+// games apart, and the hashes would then blame the game. The session ends
+// at once, the friend's game named, and the friend is told only that it ended.
+TEST_F(LockstepTest, KeysForSettledMomentsOrTooFarAheadEndTheSessionAsTheFriendsFault) {
+    struct Case {
+        const char* what;
+        Inputs sent;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a key before the frontier", inputs(60, {{30, InputVerb::tap, 191}}), "already settled"},
+        {"a key at the frontier", inputs(70, {{50, InputVerb::tap, 191}}), "already settled"},
+        {"a frontier too far", inputs(50 + 2001 + 2000), "further ahead than a game can be"},
+    };
+    for (const Case& sent : cases) {
+        SCOPED_TRACE(sent.what);
+        NetLink host_side, guest_side;
+        ASSERT_EQ(host_side.host(0, kBuild), "");
+        std::thread waiting([&] { host_side.wait_for_friend([] { return false; }, {}, 100); });
+        ASSERT_TRUE(guest_side.join("127.0.0.1", host_side.port(), kBuild));
+        waiting.join();
+        LockstepSession host_session{host_side, Side::host, 100};
+        ScriptPlayer host_keys;
+        ASSERT_TRUE(guest_side.send(inputs(50)));
+        ASSERT_TRUE(guest_side.send(sent.sent));
+        SessionStep step = SessionStep::go;
+        for (int i = 0; i < 2000 && step != SessionStep::end; ++i) {
+            step = host_session.step_to(50, host_keys, true);
+            guest_side.poll(0);
+        }
+        ASSERT_EQ(step, SessionStep::end);
+        ASSERT_TRUE(host_session.end());
+        EXPECT_EQ(host_session.end()->why, SessionEnd::Why::friend_broke_rules);
+        EXPECT_TRUE(host_session.end()->faulty());
+        EXPECT_NE(host_session.end()->message.find(sent.said), std::string::npos)
+            << host_session.end()->message;
+        EXPECT_EQ(host_session.end()->message.find("fault of the game"), std::string::npos);
+        std::optional<LinkEnd> told;
+        for (int i = 0; i < 200 && !told; ++i) told = guest_side.poll(10).end;
+        EXPECT_EQ(told, (LinkEnd{LinkEnd::Why::bye, ByeReason::ended}));
+    }
 }
 
 TEST_F(LockstepTest, TwoGamesWhoseHashesDifferStopAndSaySo) {
@@ -134,7 +176,7 @@ TEST_F(LockstepTest, TwoGamesWhoseHashesDifferStopAndSaySo) {
     for (std::int64_t ms = 1001; ms <= 2000 && step == SessionStep::go; ++ms) step = step_to(ms);
     ASSERT_EQ(step, SessionStep::end);
     ASSERT_TRUE(session.end());
-    EXPECT_TRUE(session.end()->games_apart);
+    EXPECT_EQ(session.end()->why, SessionEnd::Why::games_apart);
     EXPECT_NE(session.end()->message.find("went apart at 2 s"), std::string::npos) << session.end()->message;
 }
 
@@ -175,7 +217,7 @@ TEST_F(LockstepTest, AClosedWindowWaitsForASilentFriendHalfASecondAtMost) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked,
               LockstepSession::kCloseWait + std::chrono::milliseconds(400));
     ASSERT_TRUE(session.end());
-    EXPECT_FALSE(session.end()->games_apart);
+    EXPECT_EQ(session.end()->why, SessionEnd::Why::friend_gone);
     // The friend still hears the close, and the bye.
     std::optional<LinkEnd> told;
     std::vector<InputEvent> heard;

@@ -6,6 +6,7 @@ namespace vuro {
 
 namespace {
 
+// Each action's keys by position: the letters of a Japanese board.
 constexpr SDL_Scancode kX[] = {SDL_SCANCODE_X};
 constexpr SDL_Scancode kC[] = {SDL_SCANCODE_C};
 constexpr SDL_Scancode kD[] = {SDL_SCANCODE_D};
@@ -28,17 +29,19 @@ constexpr SDL_Scancode kDown[] = {SDL_SCANCODE_DOWN};
 constexpr SDL_Scancode kSpace[] = {SDL_SCANCODE_SPACE};
 constexpr SDL_Scancode kEscape[] = {SDL_SCANCODE_ESCAPE};
 
+// The players' codes come from the game's one layout of them.
+
 constexpr KeyAction kActions[kKeyActionCount] = {
-    {"p1_step_left", KeyCode::x, kX},
-    {"p1_step_right", KeyCode::c, kC},
-    {"p1_up", KeyCode::d, kD},
-    {"p1_make", KeyCode::z, kZ},
-    {"p1_throw", KeyCode::a, kA},
-    {"p2_step_left", KeyCode::period, kPeriod},
-    {"p2_step_right", KeyCode::slash, kSlash},
-    {"p2_up", KeyCode::semicolon, kSemicolon},
-    {"p2_make", KeyCode::backslash, kBottomRowEnd},
-    {"p2_throw", KeyCode::right_bracket, kHomeRowEnd},
+    {"p1_step_left", player_key(PlayerAction::step_left, kPlayer1), kX},
+    {"p1_step_right", player_key(PlayerAction::step_right, kPlayer1), kC},
+    {"p1_up", player_key(PlayerAction::up, kPlayer1), kD},
+    {"p1_make", player_key(PlayerAction::make, kPlayer1), kZ},
+    {"p1_throw", player_key(PlayerAction::throw_ball, kPlayer1), kA},
+    {"p2_step_left", player_key(PlayerAction::step_left, kRightPlayer), kPeriod},
+    {"p2_step_right", player_key(PlayerAction::step_right, kRightPlayer), kSlash},
+    {"p2_up", player_key(PlayerAction::up, kRightPlayer), kSemicolon},
+    {"p2_make", player_key(PlayerAction::make, kRightPlayer), kBottomRowEnd},
+    {"p2_throw", player_key(PlayerAction::throw_ball, kRightPlayer), kHomeRowEnd},
     {"menu_left", KeyCode::left, kLeft},
     {"menu_right", KeyCode::right, kRight},
     {"menu_up", KeyCode::up, kUp},

@@ -26,7 +26,7 @@ const GameStep& Game::advance(std::uint32_t tick, InputSource& input) {
     step_.block_ms = 0;
     step_.at_break = false;
     step_.end.reset();
-    now_tick_ = tick;
+    control_.tick = tick;
     const std::int64_t refreshes_before = PicScreen.refreshes();
     if (where_.after_pump) {
         where_.after_pump = false;
@@ -36,7 +36,7 @@ const GameStep& Game::advance(std::uint32_t tick, InputSource& input) {
         if (where_.waiting) {
             // The counter wraps around: the difference is taken on 32 bits.
             const auto elapsed =
-                static_cast<std::int32_t>(now_tick_ - static_cast<std::uint32_t>(where_.wait_base));
+                static_cast<std::int32_t>(control_.tick - static_cast<std::uint32_t>(where_.wait_base));
             if (elapsed < where_.wait_ms) {
                 step_.needs_time = true;
                 step_.block_ms = static_cast<std::uint32_t>(where_.wait_ms - elapsed);
@@ -44,11 +44,11 @@ const GameStep& Game::advance(std::uint32_t tick, InputSource& input) {
             }
             where_.waiting = false;
         }
-        if (where_.stage == break_stage_ && !std::exchange(at_break_, true)) {
+        if (where_.stage == control_.break_stage && !std::exchange(control_.at_break, true)) {
             step_.at_break = true;
             break;
         }
-        at_break_ = false;
+        control_.at_break = false;
         const std::int64_t refreshes = PicScreen.refreshes();
         const Next next = run_stage();
         if (next == Next::pump) {
@@ -72,7 +72,7 @@ void Game::go_to(Stage stage, std::int16_t counter) {
     where_.counter = counter;
     where_.waiting = false;
     where_.after_pump = false;
-    at_break_ = false;
+    control_.at_break = false;
 }
 
 // The events taken so far happen one by one; the farewell begins at once,
@@ -108,7 +108,7 @@ void Game::wait_then(std::int32_t Bt, std::int32_t Wt, Stage next, std::int16_t 
     where_.waiting = true;
     where_.stage = next;
     where_.counter = counter;
-    at_break_ = false;
+    control_.at_break = false;
 }
 
 void Game::finish(ExitReason why) {

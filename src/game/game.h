@@ -78,12 +78,24 @@ struct GameSnapshot {
 // session online compare.
 std::uint64_t snapshot_hash(const GameSnapshot& snapshot);
 
+// What a step reads besides the game's state: the tick counter it was given,
+// and the stage a playback asked it to stop before.
+struct StepControl {
+    std::uint32_t tick = 0;  // what GetTickCount reads
+    std::optional<Stage> break_stage;
+    bool at_break = false;  // the last step stopped before the stage it is at
+};
+
 // The game object: its state (a plain value, GameState), where the program
 // is, and the procedures that act on them, which read and write that state
 // directly. The host steps it (advance); it never calls the host. It draws
 // its texts in `language`, which is no part of its state: it decides
 // pixels, never what the game does.
 class Game : public GameState, public FixedTables {
+    // Where the program is: declared first, so that the members lie without
+    // a gap between them (see the check after the class).
+    ProgramPoint where_;
+
 public:
     Game(const Font& fonts, std::string data_folder, BitmapLoader load_bitmap,
          GameObserver* observer = nullptr, Language language = Language::ja);
@@ -105,7 +117,7 @@ public:
     // reports at_break and needs no time), until asked for nothing: the
     // next step runs that stage. For stepping a frame at a time, and for
     // tests.
-    void break_at(std::optional<Stage> stage) { break_stage_ = stage; }
+    void break_at(std::optional<Stage> stage) { control_.break_stage = stage; }
     bool ended() const { return where_.stage == Stage::ended; }
 
     GameSnapshot snapshot() const;
@@ -155,7 +167,7 @@ public:
     void keybuffer_clear();
     void sound(std::uint8_t Sn);
     void beep();
-    std::int32_t GetTickCount() const { return static_cast<std::int32_t>(now_tick_); }
+    std::int32_t GetTickCount() const { return static_cast<std::int32_t>(control_.tick); }
 
     // ---- State (game/state.cpp) ----
     void msxstick_strig_prepare();
@@ -227,15 +239,25 @@ private:
 
     void fly_ball(std::uint8_t Pn, std::size_t k);
 
-    ProgramPoint where_;
-    std::uint32_t now_tick_ = 0;  // the step's tick count: what GetTickCount reads
-    GameStep step_;               // what the step under way did
+    GameStep step_;  // what the step under way did
     std::string data_folder_;
     BitmapLoader load_bitmap_;
     GameObserver* observer_;
     const ScreenTexts& texts_;
-    std::optional<Stage> break_stage_;
-    bool at_break_ = false;  // the last step stopped before the stage it is at
+    StepControl control_;
 };
+
+// A game is its state, all of it in GameSnapshot and the hash (the state and
+// the tables it derives from, where the program is, the two surfaces and the
+// keys), and what steps and shows it (the step's report and control, the
+// data folder and loader, the onlooker, the texts): a member added to Game
+// must go into the snapshot and the hash, or be such a part, and here.
+// Checked where pointers are 64 bits wide, which leaves no gap between them.
+static_assert(sizeof(void*) != 8 ||
+                  sizeof(Game) == sizeof(GameState) + sizeof(FixedTables) + sizeof(ProgramPoint) +
+                                      2 * sizeof(Surface) + sizeof(KeyMemory) + sizeof(GameStep) +
+                                      sizeof(std::string) + sizeof(BitmapLoader) + sizeof(GameObserver*) +
+                                      sizeof(const ScreenTexts*) + sizeof(StepControl),
+              "a member of Game must be in its snapshot and hash, or named here as no part of its state");
 
 }  // namespace vuro

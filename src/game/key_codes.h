@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vuro {
@@ -31,6 +33,36 @@ enum class KeyCode : int {
 
 constexpr int code_of(KeyCode key) {
     return static_cast<int>(key);
+}
+
+// The two players' keys: what each does, and the key that does it for
+// Player1 and for the right player. The one layout the game's key tables,
+// the online session, the settings and the page read.
+enum class PlayerAction : std::uint8_t { step_left, step_right, up, make, throw_ball };
+constexpr std::size_t kPlayerActionCount = 5;
+
+struct PlayerActionKeys {
+    PlayerAction action;
+    std::string_view name;  // as the settings name it after "p1_" or "p2_"
+    KeyCode player1;
+    KeyCode right_player;
+};
+
+constexpr std::array<PlayerActionKeys, kPlayerActionCount> kPlayerKeys = {{
+    {PlayerAction::step_left, "step_left", KeyCode::x, KeyCode::period},
+    {PlayerAction::step_right, "step_right", KeyCode::c, KeyCode::slash},
+    {PlayerAction::up, "up", KeyCode::d, KeyCode::semicolon},
+    {PlayerAction::make, "make", KeyCode::z, KeyCode::backslash},
+    {PlayerAction::throw_ball, "throw", KeyCode::a, KeyCode::right_bracket},
+}};
+
+constexpr int kPlayer1 = 0;
+constexpr int kRightPlayer = 1;
+
+// The key of `action` for `player`: kPlayer1 or kRightPlayer.
+constexpr KeyCode player_key(PlayerAction action, int player) {
+    const PlayerActionKeys& keys = kPlayerKeys[static_cast<std::size_t>(action)];
+    return player == kPlayer1 ? keys.player1 : keys.right_player;
 }
 
 struct NamedKey {

@@ -1,4 +1,6 @@
 // The game object's construction and the fixed tables of its state.
+#include <array>
+
 #include "game/game.h"
 #include "game/key_codes.h"
 
@@ -40,19 +42,24 @@ void Game::restore(const GameSnapshot& snapshot) {
 }
 
 // Key set 0 is the cursor keys of the title menu, 1 Player1's cluster, 2 the
-// right player's cluster on a Japanese keyboard; neither player has a down key.
+// right player's cluster; neither player has a down key.
 void Game::msxstick_strig_prepare() {
     using enum KeyCode;
-    constexpr KeyCode kStick[3][4] = {
-        {up, right, down, left},          // the cursor keys
-        {d, c, none, x},                  // Player1
-        {semicolon, slash, none, period}  // the right player
+    const auto player_stick = [](int player) {
+        return std::array{player_key(PlayerAction::up, player), player_key(PlayerAction::step_right, player),
+                          none, player_key(PlayerAction::step_left, player)};
     };
+    const std::array<std::array<KeyCode, 4>, 3> sticks = {
+        {{up, right, down, left}, player_stick(kPlayer1), player_stick(kRightPlayer)}};
     for (int set = 0; set < 3; ++set)
         for (int key = 0; key < 4; ++key)
-            stick_keys[key][set] = static_cast<std::int16_t>(code_of(kStick[set][key]));
-    // Space; the throw keys A and ]; the make keys Z and the ろ key.
-    for (std::size_t trigger = 0; const KeyCode key : {space, a, right_bracket, z, backslash})
+            stick_keys[key][set] = static_cast<std::int16_t>(code_of(sticks[set][key]));
+    // Space; the throw keys, Player1's and the right player's; the make keys alike.
+    const KeyCode triggers[] = {space, player_key(PlayerAction::throw_ball, kPlayer1),
+                                player_key(PlayerAction::throw_ball, kRightPlayer),
+                                player_key(PlayerAction::make, kPlayer1),
+                                player_key(PlayerAction::make, kRightPlayer)};
+    for (std::size_t trigger = 0; const KeyCode key : triggers)
         strig_keys[trigger++] = static_cast<std::int16_t>(code_of(key));
 }
 

@@ -9,15 +9,6 @@ namespace vuro {
 
 namespace {
 
-struct PlayerKeys {
-    KeyCode up, left, right, make, throw_ball;
-};
-
-constexpr PlayerKeys kPlayerKeys[2] = {
-    {KeyCode::d, KeyCode::x, KeyCode::c, KeyCode::z, KeyCode::a},
-    {KeyCode::semicolon, KeyCode::period, KeyCode::slash, KeyCode::backslash, KeyCode::right_bracket},
-};
-
 enum class Lean { none, up, down, left, right };
 
 // The stick leans one way at a time, along its stronger axis: the game reads
@@ -36,20 +27,21 @@ KeyCodes pad_key_codes(int player, const PadControls& pad) {
     const bool down = pad.pad_down || lean == Lean::down;
     const bool left = pad.pad_left || lean == Lean::left;
     const bool right = pad.pad_right || lean == Lean::right;
-    const PlayerKeys& keys = kPlayerKeys[player];
     KeyCodes codes;
     const auto hold = [&](KeyCode key, bool held) {
         codes.set(static_cast<std::size_t>(code_of(key)), held);
     };
-    hold(keys.up, up);
+    // The player's own key for an action, from the game's one layout of them.
+    const auto hold_own = [&](PlayerAction action, bool held) { hold(player_key(action, player), held); };
+    hold_own(PlayerAction::up, up);
     hold(KeyCode::up, up);
-    hold(keys.left, left);
+    hold_own(PlayerAction::step_left, left);
     hold(KeyCode::left, left);
-    hold(keys.right, right);
+    hold_own(PlayerAction::step_right, right);
     hold(KeyCode::right, right);
     hold(KeyCode::down, down);
-    hold(keys.make, pad.south);
-    hold(keys.throw_ball, pad.east);
+    hold_own(PlayerAction::make, pad.south);
+    hold_own(PlayerAction::throw_ball, pad.east);
     hold(KeyCode::space, pad.start);
     hold(KeyCode::escape, pad.back);
     return codes;

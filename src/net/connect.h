@@ -46,7 +46,7 @@ std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& fi
 // Ends an online session once the game stopped at game millisecond `ms`
 // for `why`: the friend is told, the player is told how it ended and where
 // it is kept. Returns the program's exit status: 1 when the two games went
-// apart, 0 otherwise.
+// apart or the friend's game broke the rules, 0 otherwise.
 // `corrections` are those the game made playing ahead of its friend.
 int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, const std::string& kept_in,
                   const CorrectionFigures& corrections);

@@ -1,7 +1,6 @@
 #include "net/lockstep.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <utility>
@@ -28,15 +27,6 @@ constexpr std::int64_t kMaxFriendLeadMs = 2 * kMaxInputDelayMs + LockstepSession
 constexpr std::chrono::milliseconds kByeWaitWhenSilent{100};
 // Hashes kept for comparing, by game second.
 constexpr std::size_t kChecksKept = 16;
-
-// Each player's keys, as pairs: Player1's key and the right player's.
-constexpr std::array<std::pair<KeyCode, KeyCode>, 5> kPlayerKeys = {{
-    {KeyCode::d, KeyCode::semicolon},
-    {KeyCode::c, KeyCode::slash},
-    {KeyCode::x, KeyCode::period},
-    {KeyCode::z, KeyCode::backslash},
-    {KeyCode::a, KeyCode::right_bracket},
-}};
 
 InputVerb input_verb(ScriptVerb verb) {
     switch (verb) {
@@ -86,9 +76,9 @@ bool is_one_of(int key_code, std::initializer_list<KeyCode> keys) {
 }  // namespace
 
 int key_for_side(int key_code, Side side) {
-    for (const auto& [player1, right_player] : kPlayerKeys) {
-        if (side == Side::host && key_code == code_of(right_player)) return code_of(player1);
-        if (side == Side::guest && key_code == code_of(player1)) return code_of(right_player);
+    for (const PlayerActionKeys& keys : kPlayerKeys) {
+        if (side == Side::host && key_code == code_of(keys.right_player)) return code_of(keys.player1);
+        if (side == Side::guest && key_code == code_of(keys.player1)) return code_of(keys.right_player);
     }
     return key_code;
 }
@@ -97,8 +87,8 @@ bool side_plays(int key_code, Side side) {
     using enum KeyCode;
     if (is_one_of(key_code, {space, escape})) return true;
     if (side == Side::host && is_one_of(key_code, {left, up, right, down})) return true;
-    for (const auto& [player1, right_player] : kPlayerKeys)
-        if (key_code == code_of(side == Side::host ? player1 : right_player)) return true;
+    for (const PlayerActionKeys& keys : kPlayerKeys)
+        if (key_code == code_of(side == Side::host ? keys.player1 : keys.right_player)) return true;
     return false;
 }
 
@@ -180,7 +170,7 @@ void LockstepSession::receive(std::int64_t ms, ScriptPlayer& keys, bool block) {
     if (arrivals.end) friend_gone_ = arrivals.end;
     if (friend_gone_ && friend_gone_->why == LinkEnd::Why::bye &&
         friend_gone_->bye_reason == ByeReason::desync)
-        finish(describe(*friend_gone_), true);
+        finish(describe(*friend_gone_), SessionEnd::Why::games_apart);
     settle_sure_checks();
 }
 
@@ -242,19 +232,25 @@ void LockstepSession::take(const Message::Body& message, std::int64_t ms, Script
     if (const auto* check = std::get_if<Check>(&message)) take_check(*check);
 }
 
-// The friend's events come after its last frontier and within its new one;
-// a frontier further ahead than a friend's game can be is turned down, so
-// that nothing a friend sends piles up without end.
+// The friend's events come after its last frontier and within its new one.
+// A frontier said again, or going back, with no keys is let go: a game says
+// its last one again as it ends. Keys for moments already settled, or a
+// frontier further ahead than a friend's game can be, no game of ours
+// sends: taking them would set the two games apart, and dropping them too,
+// so the session ends, the friend's fault named.
 void LockstepSession::take_inputs(const Inputs& inputs, std::int64_t ms, ScriptPlayer& keys) {
     const auto frontier = static_cast<std::int64_t>(inputs.frontier);
-    if (frontier <= friend_frontier_ ||
-        (!inputs.events.empty() && static_cast<std::int64_t>(inputs.events.front().ms) <= friend_frontier_)) {
+    if (!inputs.events.empty() && static_cast<std::int64_t>(inputs.events.front().ms) <= friend_frontier_) {
+        ++counters_.stale_inputs;
+        return friend_broke_rules("keys for moments already settled");
+    }
+    if (frontier <= friend_frontier_) {
         ++counters_.stale_inputs;
         return;
     }
     if (frontier > ms + kMaxFriendLeadMs) {
         ++counters_.inputs_too_far;
-        return;
+        return friend_broke_rules("keys further ahead than a game can be");
     }
     for (const InputEvent& event : inputs.events) {
         if (event.verb != InputVerb::close && !side_plays(event.key, other(side_))) {
@@ -333,7 +329,16 @@ void LockstepSession::compare(std::int64_t ms, std::uint64_t ours, std::uint64_t
     link_.close(ByeReason::desync);
     finish("the two games went apart at " + std::to_string(ms / 1000) +
                " s of the game: a fault of the game, not of the network",
-           true);
+           SessionEnd::Why::games_apart);
+}
+
+// The friend is told only that this game ended: a game that breaks the
+// rules on purpose learns nothing from it.
+void LockstepSession::friend_broke_rules(const std::string& what) {
+    if (end_) return;
+    link_.close(ByeReason::ended);
+    finish("your friend's game sent " + what + ", which no game of this build sends: the session ended there",
+           SessionEnd::Why::friend_broke_rules);
 }
 
 void LockstepSession::game_ended(std::int64_t ms, ByeReason reason) {
@@ -350,8 +355,8 @@ std::string LockstepSession::finish_game(std::int64_t ms, ExitReason why) {
     return quit ? "the game was quit" : "this side's session ended";
 }
 
-void LockstepSession::finish(std::string message, bool games_apart) {
-    if (!end_) end_ = SessionEnd{std::move(message), games_apart};
+void LockstepSession::finish(std::string message, SessionEnd::Why why) {
+    if (!end_) end_ = SessionEnd{std::move(message), why};
 }
 
 }  // namespace vuro::net

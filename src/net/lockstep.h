@@ -5,7 +5,9 @@
 // Each side plays only its own player: its keys, Space and ESC, and the
 // host's the title's cursor keys too (the host chooses the opponent). A
 // friend's key for anything else is dropped, as are its keys past what a
-// player makes in a second of the game.
+// player makes in a second of the game. A friend's game that sends keys for
+// moments already settled, or further ahead than a game can be, breaks
+// what every game of ours keeps to: the session ends, its fault named.
 //
 // Each side's own key events are put off by the input delay (none by
 // default) and sent to the friend with that millisecond, together with the
@@ -39,13 +41,20 @@ enum class Side { host, guest };
 
 // How an online session ended, for both players to read.
 struct SessionEnd {
+    enum class Why {
+        friend_gone,         // the friend left, quit, closed or fell silent
+        games_apart,         // the hashes differed: a fault of the game
+        friend_broke_rules,  // the friend's game sent what no game of ours sends
+    };
     std::string message;
-    bool games_apart = false;  // the hashes differed: a fault of the game
+    Why why = Why::friend_gone;
+    // Whether the session ended in a fault, of either game, not by a player.
+    bool faulty() const { return why != Why::friend_gone; }
 };
 
 // Events the session turned down, by kind.
 struct SessionCounters {
-    std::uint64_t stale_inputs = 0;    // a friend's events before its own frontier
+    std::uint64_t stale_inputs = 0;    // a friend's frontier said again, or going back, with no keys
     std::uint64_t inputs_too_far = 0;  // a frontier further ahead than a friend can be
     std::uint64_t checks_dropped = 0;  // hashes of seconds too far ahead
     std::uint64_t local_dropped = 0;   // more events in a millisecond or a second than a keyboard makes
@@ -141,7 +150,8 @@ private:
     void settle_sure_checks();
     void settle_check(std::int64_t ms, std::uint64_t ours);
     void compare(std::int64_t ms, std::uint64_t ours, std::uint64_t theirs);
-    void finish(std::string message, bool games_apart = false);
+    void finish(std::string message, SessionEnd::Why why = SessionEnd::Why::friend_gone);
+    void friend_broke_rules(const std::string& what);
     bool gave_up_on_friend_after_close() const;
     bool within_top_speed(std::int64_t ms);
 

@@ -88,7 +88,7 @@ int finish_online(LockstepSession& session, std::int64_t ms, ExitReason why, con
     say("the online session ended: " + how + "; it is kept in " + (kept_in.empty() ? "no file" : kept_in));
     say(traffic(session, ms));
     say(corrections_text(corrections));
-    return session.end() && session.end()->games_apart ? 1 : 0;
+    return session.end() && session.end()->faulty() ? 1 : 0;
 }
 
 std::optional<std::string> session_keeping_path(const std::optional<std::string>& data_folder, Side side) {

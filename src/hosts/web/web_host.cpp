@@ -23,22 +23,23 @@ struct PhysicalKey {
     std::string_view code;
     KeyCode key;
 };
+// The players' codes come from the game's one layout of them.
 constexpr PhysicalKey kPhysicalKeys[] = {
-    {"KeyX", KeyCode::x},
-    {"KeyC", KeyCode::c},
-    {"KeyD", KeyCode::d},
-    {"KeyZ", KeyCode::z},
-    {"KeyA", KeyCode::a},
-    {"Period", KeyCode::period},
-    {"Slash", KeyCode::slash},
-    {"Semicolon", KeyCode::semicolon},
+    {"KeyX", player_key(PlayerAction::step_left, kPlayer1)},
+    {"KeyC", player_key(PlayerAction::step_right, kPlayer1)},
+    {"KeyD", player_key(PlayerAction::up, kPlayer1)},
+    {"KeyZ", player_key(PlayerAction::make, kPlayer1)},
+    {"KeyA", player_key(PlayerAction::throw_ball, kPlayer1)},
+    {"Period", player_key(PlayerAction::step_left, kRightPlayer)},
+    {"Slash", player_key(PlayerAction::step_right, kRightPlayer)},
+    {"Semicolon", player_key(PlayerAction::up, kRightPlayer)},
     // The right end of the bottom row: JIS 'ro', or Right Shift on US and ISO boards.
-    {"IntlRo", KeyCode::backslash},
-    {"ShiftRight", KeyCode::backslash},
+    {"IntlRo", player_key(PlayerAction::make, kRightPlayer)},
+    {"ShiftRight", player_key(PlayerAction::make, kRightPlayer)},
     // The right end of the home row: JIS ']' and ISO '#' report Backslash;
     // a US board has the apostrophe there.
-    {"Backslash", KeyCode::right_bracket},
-    {"Quote", KeyCode::right_bracket},
+    {"Backslash", player_key(PlayerAction::throw_ball, kRightPlayer)},
+    {"Quote", player_key(PlayerAction::throw_ball, kRightPlayer)},
     {"ArrowLeft", KeyCode::left},
     {"ArrowRight", KeyCode::right},
     {"ArrowUp", KeyCode::up},
