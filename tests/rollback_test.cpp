@@ -2,13 +2,15 @@
 // its place among those that happened; held lines go out once sure and are
 // forgotten when the game goes back; and a session whose friend's keys all
 // come late shows, after each correction, the picture the same keys on time
-// show, and traces and records what they trace and record.
+// show, and traces and records what they trace and record; its player hears
+// a corrected past once, and only what began within a frame.
 #include "session/rollback.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,9 +128,9 @@ constexpr std::string_view kRightPlayer =
 constexpr std::string_view kEnd = "30000 end\n";
 
 // The same keys on time, as one script: within a millisecond Player1's first.
-std::string on_time() {
+std::string on_time(std::string_view player1 = kPlayer1, std::string_view right_player = kRightPlayer) {
     std::multimap<std::int64_t, std::string> lines;
-    for (const std::string_view keys : {kPlayer1, kRightPlayer})
+    for (const std::string_view keys : {player1, right_player})
         for (const ScriptEvent& event : test::keys_of(keys)) lines.emplace(event.ms, script_line(event));
     std::string script;
     for (const auto& [ms, line] : lines) script += line + "\n";
@@ -205,6 +207,104 @@ TEST(RollbackTest, LateKeysCorrectedShowTraceAndRecordWhatTheSameKeysOnTimeDo) {
         EXPECT_NE(trace.find("\"wins\":[1,0]"), std::string::npos) << "the ring-out was played";
         EXPECT_NE(trace.find("\"exit\",\"t\":30000"), std::string::npos) << "to the end";
         EXPECT_EQ(ahead_log.recording(), on_time_log.recording());
+    }
+}
+
+// Every sound a host is told to play, by the game millisecond it started
+// at; and, for those a correction played, the millisecond it was heard at
+// (the present it corrected up to).
+struct HearingHost : ScriptedHost {
+    using ScriptedHost::ScriptedHost;
+    struct Heard {
+        std::int64_t started;
+        std::string sound;
+        std::optional<std::int64_t> corrected_at;
+    };
+    void play_wav(const std::string& path) override { hear(path); }
+    void beep() override { hear("beep"); }
+    void go_back(Position position) override {
+        ScriptedHost::go_back(position);
+        correcting = true;
+    }
+    // A correction ends showing the present: the sounds it let through are heard now.
+    void present() override {
+        ScriptedHost::present();
+        if (!correcting) return;
+        for (Heard& sound : heard)
+            if (!sound.corrected_at && sound.started < 0) sound = {-sound.started, sound.sound, elapsed_ms()};
+        correcting = false;
+    }
+    void hear(const std::string& sound) {
+        // While correcting, the start is noted negative until the present is known.
+        heard.push_back({correcting ? -elapsed_ms() : elapsed_ms(), sound, std::nullopt});
+    }
+    bool correcting = false;
+    std::vector<Heard> heard;
+};
+
+// What the player hears of a corrected past: each sound once; a sound of it
+// that was not heard plays at once if it began within the last frame, and
+// is dropped if older; a sound heard that the corrected past did not make
+// cannot be taken back. So, against the same keys on time: with keys a
+// millisecond late every sound is heard, none later than a frame after it
+// began; with keys later than a frame, only sounds begun within a key's
+// lateness may be missing or extra.
+TEST(RollbackTest, ACorrectedPastIsHeardOnceAndOnlyWhatBeganWithinAFrame) {
+    // Each makes a ball (a beep at the fourth press) and throws it; the
+    // right player walks out of the field (a fall).
+    constexpr std::string_view kMaking =
+        "3100 down SPACE\n3200 up SPACE\n13000 tap Z\n13100 tap Z\n13200 tap Z\n13300 tap Z\n13500 tap A\n"
+        "14000 tap Z\n14100 tap Z\n14200 tap Z\n14300 tap Z\n14400 tap A\n";
+    constexpr std::string_view kFriendMaking =
+        "13050 tap BACKSLASH\n13150 tap BACKSLASH\n13250 tap BACKSLASH\n13350 tap BACKSLASH\n"
+        "13700 tap RBRACKET\n15000 down SLASH\n19000 up SLASH\n";
+    HearingHost on_time_host(test::script(on_time(kMaking, kFriendMaking)));
+    Game same_on_time = test::game_on(VURO_DATA_DIR);
+    ASSERT_EQ(run_session(same_on_time, on_time_host, on_time_host.clock(), {}), ExitReason::script_end);
+    std::multiset<std::pair<std::int64_t, std::string>> on_time;
+    for (const HearingHost::Heard& sound : on_time_host.heard) on_time.emplace(sound.started, sound.sound);
+    ASSERT_GE(on_time.size(), 6u) << "three balls made, a hit and the fall";
+    const std::vector<ScriptEvent> friend_keys = test::keys_of(kFriendMaking);
+
+    for (const std::int64_t late_ms : {1, 75, 150, 400}) {
+        SCOPED_TRACE("keys late by " + std::to_string(late_ms) + " ms");
+        HearingHost ahead_host;
+        test::LateFriend late_friend(friend_keys, late_ms);
+        ahead_host.play_online(late_friend, test::script(std::string(kMaking) + std::string(kEnd)));
+        Game ahead = test::game_on(VURO_DATA_DIR);
+        ASSERT_EQ(run_session_ahead(ahead, ahead_host, ahead_host, late_friend, ahead_host.clock(), {}),
+                  ExitReason::script_end);
+        // Whether a sound begun at `ms` could have been foreseen wrongly: a
+        // friend's key before it had not yet come.
+        const auto within_lateness = [&](std::int64_t ms) {
+            return std::ranges::any_of(
+                friend_keys, [&](const ScriptEvent& key) { return key.ms <= ms && ms <= key.ms + late_ms; });
+        };
+        std::multiset<std::pair<std::int64_t, std::string>> heard;
+        int corrected = 0;
+        for (const HearingHost::Heard& sound : ahead_host.heard) {
+            ASSERT_GE(sound.started, 0) << sound.sound << ": a correction that showed nothing";
+            EXPECT_EQ(heard.count({sound.started, sound.sound}), 0u)
+                << sound.sound << " at " << sound.started << " ms heard twice";
+            heard.emplace(sound.started, sound.sound);
+            if (!sound.corrected_at) continue;
+            ++corrected;
+            EXPECT_LE(*sound.corrected_at - sound.started, Rollback::kLatestSoundMs)
+                << sound.sound << " begun at " << sound.started << " ms heard at " << *sound.corrected_at;
+        }
+        for (const auto& [ms, sound] : on_time)
+            if (!heard.contains({ms, sound}))
+                EXPECT_TRUE(late_ms > Rollback::kLatestSoundMs && within_lateness(ms))
+                    << sound << " at " << ms << " ms was not heard";
+        for (const auto& [ms, sound] : heard)
+            if (!on_time.contains({ms, sound}))
+                EXPECT_TRUE(within_lateness(ms))
+                    << sound << " at " << ms << " ms heard, though no key was late then";
+        if (late_ms <= Rollback::kLatestSoundMs) {
+            EXPECT_GE(corrected, 1) << "no sound of a corrected past was heard";
+        } else {
+            EXPECT_LT(heard.size(), on_time.size() + 2) << "the dropped sounds";
+        }
     }
 }
 
