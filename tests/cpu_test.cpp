@@ -1,4 +1,4 @@
-// The computer opponent: its paces by grade and the decision of one call,
+// The computer opponent: how often each grade decides and presses, and the decision of one call,
 // rule by rule, including which rule wins when several apply.
 #include <algorithm>
 #include <ostream>
@@ -10,17 +10,39 @@
 namespace vuro {
 namespace {
 
-TEST(CpuPaceTest, GradesSetHowOftenTheyWalkAndPress) {
+// Over ten seconds of frames, how often each grade decides its walk anew
+// (turning a walk back into one forward at a distance) and presses to make
+// a ball while it stocks up: grade 1 every 60 frames and every 4th, grade 2
+// every 20 and 4th, grade 3 every 60 and 3rd, grade 4 every 20 and 4th,
+// grade 5 every 10 and every other frame.
+TEST(CpuPaceTest, GradesDecideTheirWalkAndPressAsOftenAsTheirGradeSays) {
     struct Case {
-        int level, walk, press;
+        int level, walk_decisions, make_presses;
     };
-    test::GameOnScript run;
-    for (const Case& c :
-         std::initializer_list<Case>{{1, 60, 4}, {2, 20, 4}, {3, 60, 3}, {4, 20, 4}, {5, 10, 2}}) {
-        run.game.cpu_level = static_cast<std::uint8_t>(c.level);
-        run.game.cpu_pace_set();
-        EXPECT_EQ(run.game.cpu_pace[0], c.walk) << "grade " << c.level;
-        EXPECT_EQ(run.game.cpu_pace[1], c.press) << "grade " << c.level;
+    for (const Case& c : {Case{1, 10, 150}, {2, 30, 150}, {3, 10, 200}, {4, 30, 150}, {5, 60, 300}}) {
+        test::GameOnScript run;
+        Game& game = run.game;
+        game.cpu_level = static_cast<std::uint8_t>(c.level);
+        game.cpu_pace_set();
+        Player& cpu = game.players[1];
+        game.players[0].x = 100;
+        game.players[0].stock = 2;
+        cpu.x = 300;                               // far: a walk decided anew goes forward
+        std::copy_n("010", 3, cpu.slots.begin());  // its own ball in the air: no throw
+        int walks = 0, presses = 0;
+        for (std::int16_t frame = 1; frame <= 600; ++frame) {
+            game.frame_count = frame;
+            cpu.stock = 2;
+            game.cpu_mode = CpuMode::fighting;
+            game.cpu_action = CpuAction::step_back;
+            walks += game.cpu_thinking() == CpuAction::step_forward;
+            cpu.stock = 0;
+            game.cpu_mode = CpuMode::fighting;
+            game.cpu_action = CpuAction::stand;
+            presses += game.cpu_thinking() == CpuAction::make;
+        }
+        EXPECT_EQ(walks, c.walk_decisions) << "grade " << c.level;
+        EXPECT_EQ(presses, c.make_presses) << "grade " << c.level;
     }
 }
 

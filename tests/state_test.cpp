@@ -1,7 +1,7 @@
-// The game state as a value: copied whole, compared whole, and hashed the
-// same way on every machine, so that any change of any field shows.
-#include <functional>
-#include <set>
+// The game state as a value: compared whole, and hashed the same way on
+// every machine, so that games playing the same keys agree and games a key
+// apart do not (every field's part in the hash: snapshot_test.cpp).
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -27,49 +27,26 @@ GameState mid_round() {
     return s;
 }
 
-TEST(StateTest, EveryFieldChangesTheHash) {
-    const std::function<void(GameState&)> changes[] = {
-        [](GameState& s) { s.players[0].x += 4; },
-        [](GameState& s) { s.players[1].anim ^= 1; },
-        [](GameState& s) { s.players[0].throw_timer = 3; },
-        [](GameState& s) { s.players[1].knockback = 15; },
-        [](GameState& s) { s.players[0].make_progress = 3; },
-        [](GameState& s) { s.players[1].melt_timer = 9; },
-        [](GameState& s) { s.players[0].stock = 3; },
-        [](GameState& s) { s.players[1].slots[2] = '1'; },
-        [](GameState& s) { s.players[0].ball_x[1] = 8; },
-        [](GameState& s) { s.players[1].ball_y[2] = 8; },
-        [](GameState& s) { s.players[0].ball_step[0] = 5; },
-        [](GameState& s) { s.players[1].bladder = 27; },
-        [](GameState& s) { s.players[0].wins = 2; },
-        [](GameState& s) { s.cpu_level = 5; },
-        [](GameState& s) { s.in_game = 0; },
-        [](GameState& s) { s.round_result = RoundResult::time_up; },
-        [](GameState& s) { s.winner = kNobody; },
-        [](GameState& s) { s.cpu_pace[1] = 4; },
-        [](GameState& s) { s.border_x = 204; },
-        [](GameState& s) { s.stick_dir = Direction::up_left; },
-        [](GameState& s) { s.frame_count = 732; },
-        [](GameState& s) { s.pause_flag = Flag::on; },
-        [](GameState& s) { s.match_phase = 1; },
-        [](GameState& s) { s.locals.day = 3; },
-        [](GameState& s) { s.locals.sun_low = Flag::off; },
-        [](GameState& s) { s.locals.make_key_prev[1] = Flag::on; },
-        [](GameState& s) { s.locals.drawn = 1; },
-        [](GameState& s) { s.locals.active = Flag::on; },
-        [](GameState& s) { s.locals.bladder_period = 10; },
-        [](GameState& s) { s.cpu_action = CpuAction::throw_ball; },
-        [](GameState& s) { s.cpu_mode = CpuMode::fighting; },
-        [](GameState& s) { s.ball_prev_x[2][1] = 300; },
-        [](GameState& s) { s.ball_prev_y[1][0] = 264; },
-    };
-    const GameState base = mid_round();
-    std::set<std::uint64_t> hashes{state_hash(base)};
-    for (std::size_t i = 0; i < std::size(changes); ++i) {
-        GameState changed = base;
-        changes[i](changed);
-        EXPECT_NE(changed, base) << "change " << i;
-        EXPECT_TRUE(hashes.insert(state_hash(changed)).second) << "change " << i << " leaves the hash";
+// What two games online compare: the same keys give the same state and
+// hash at every frame; a key more, and they differ from the frame after it.
+TEST(StateTest, GamesOnTheSameKeysHashAlikeAndOneKeyApartDiffer) {
+    const std::string start = "3100 down SPACE\n3200 up SPACE\n13000 down SLASH\n";
+    const std::string rest = "14000 up SLASH\n20000 end\n";
+    test::GameOnScript same(start + rest), twin(start + rest), apart(start + "13520 tap Z\n" + rest);
+    const auto hash = [](const test::GameOnScript& run) { return state_hash(run.game.state()); };
+    for (std::int64_t ms = 12500; ms <= 14500; ms += 50) {
+        for (test::GameOnScript* run : {&same, &twin, &apart})
+            ASSERT_TRUE(run->run_to(Stage::frame, [&] { return run->host.elapsed_ms() >= ms; })) << ms;
+        ASSERT_EQ(same.host.elapsed_ms(), apart.host.elapsed_ms());
+        EXPECT_EQ(same.game.state(), twin.game.state()) << ms;
+        EXPECT_EQ(hash(same), hash(twin)) << ms;
+        // Stopped before a frame runs: the press shows once the frame after it ran.
+        if (same.host.elapsed_ms() <= 13550) {
+            EXPECT_EQ(hash(apart), hash(same)) << ms;
+        } else if (same.host.elapsed_ms() <= 13650) {
+            EXPECT_NE(apart.game.state(), same.game.state()) << ms;
+            EXPECT_NE(hash(apart), hash(same)) << "the press at 13.52 s did not show by " << ms;
+        }
     }
 }
 
