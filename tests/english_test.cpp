@@ -3,7 +3,6 @@
 // as its reference picture shows it; and the same game as in Japanese,
 // trace for trace.
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -161,10 +160,14 @@ std::string file_text(const std::string& path) {
 // The shots the script takes, by file name.
 std::vector<std::string> shots_of(const std::string& script) {
     std::vector<std::string> shots;
-    const std::regex shot(R"(^\d+ shot (\S+)$)");
     std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);)
-        if (std::smatch match; std::regex_match(line, match, shot)) shots.push_back(match[1]);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string ms, verb, file, more;
+        if (words >> ms >> verb >> file && !(words >> more) && verb == "shot" &&
+            ms.find_first_not_of("0123456789") == std::string::npos)
+            shots.push_back(file);
+    }
     return shots;
 }
 

@@ -32,32 +32,8 @@ fail() {
 
 # The match: the right player walks out of the field for a ring-out while
 # Player1 makes and throws; Player1's side closes the game at last.
-cat >"$work/host.txt" <<'SCRIPT'
-3100 down SPACE
-3200 up SPACE
-12300 tap Z
-12400 tap Z
-12500 tap Z
-12600 tap Z
-12700 tap A
-13000 down D
-13500 up D
-20000 down SPACE
-20100 up SPACE
-30000 close
-SCRIPT
-cat >"$work/guest.txt" <<'SCRIPT'
-12200 down C
-12400 tap Z
-12500 tap Z
-12600 tap Z
-12700 tap Z
-12800 tap A
-16000 up C
-25000 down X
-26000 up X
-999999 end
-SCRIPT
+cp "$(dirname "$0")/scripts/online_host.txt" "$work/host.txt"
+cp "$(dirname "$0")/scripts/online_guest.txt" "$work/guest.txt"
 
 # Starts a runner in the background: NAME then its options.
 start() {
@@ -116,7 +92,7 @@ relay_pid=$!
 pids+=("$relay_pid")
 until [ -s "$work/relay.out" ]; do sleep 0.05; done
 start guest --join "127.0.0.1:$(head -n 1 "$work/relay.out" | grep -o '[0-9]*$')" "$work/guest.txt"
-sleep 2
+until grep -q "playing online" "$work/host.err" 2>/dev/null; do sleep 0.05; done
 start third --join "127.0.0.1:$(port_of_host host)" "$work/guest.txt"
 finish third 1 15
 grep -q "already has two players" "$work/third.err" || fail "the third game was not told why"

@@ -61,11 +61,11 @@ on() {
 }
 # Space on the host's window until the trace has $1 lines matching $2 (a
 # round shows 9 s after it). A press the game took before it waited for one
-# (on a machine so busy that the game's clock fell behind real time) is
-# forgotten, as the game forgets keys pressed before it asks: a player
-# would press again.
+# (during the title's stretch, or on a machine so busy that the game's
+# clock fell behind real time) is forgotten, as the game forgets keys
+# pressed before it asks: a player would press again.
 space_until() {
-  for _ in 1 2; do
+  for _ in 1 2 3; do
     on "$host_window" key space
     in_trace_within "$1" 15 "$2" && return
   done
@@ -73,7 +73,6 @@ space_until() {
 }
 
 wait_in_trace 1 15 '"ev":"title"'
-sleep 5  # the title's stretch
 for round in 1 2 3; do
   space_until "$round" '"ev":"round"'
   on "$host_window" key --delay 60 z z z z a

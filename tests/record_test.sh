@@ -59,8 +59,13 @@ wait_in_trace() {
 # title says goodbye.
 start_game --record "$work/session.txt" --trace "$work/window.trace"
 wait_in_trace "$work/window.trace" 10 1 '"ev":"title"'
-sleep 5  # the title's stretch
-xdotool key space
+# Space until the first round shows (9 s after it): a press during the
+# title's stretch is forgotten, as the game forgets keys pressed before it
+# asks, and a player would press again.
+for _ in 1 2 3; do
+  xdotool key space
+  seconds=15 eventually grep -q '"ev":"round"' "$work/window.trace" && break
+done
 for round in 1 2 3; do
   wait_in_trace "$work/window.trace" 30 "$round" '"ev":"round"'
   xdotool keydown slash
@@ -87,13 +92,13 @@ start_game --watch "$work/session.txt" --trace "$work/watch.trace"
 wait_for_end 120
 cmp "$work/window.trace" "$work/watch.trace" || fail "the trace of watching the recording differs"
 
-# ESC stops a playback, as the window's close button does.
-start_game --watch "$work/session.txt"
-sleep 2
+# ESC stops a playback, as the window's close button does, once it plays.
+start_game --watch "$work/session.txt" --trace "$work/stopped.trace"
+wait_in_trace "$work/stopped.trace" 10 1 '"ev":"title"'
 xdotool key Escape
 wait_for_end 5
-start_game --watch "$work/session.txt"
-sleep 2
+start_game --watch "$work/session.txt" --trace "$work/closed.trace"
+wait_in_trace "$work/closed.trace" 10 1 '"ev":"title"'
 "$tool" close "$window"
 wait_for_end 5
 echo "a recorded match replays and plays back with the window's own trace"

@@ -292,14 +292,16 @@ TEST(RollbackTest, ACorrectedPastIsHeardOnceAndOnlyWhatBeganWithinAFrame) {
             EXPECT_LE(*sound.corrected_at - sound.started, Rollback::kLatestSoundMs)
                 << sound.sound << " begun at " << sound.started << " ms heard at " << *sound.corrected_at;
         }
-        for (const auto& [ms, sound] : on_time)
-            if (!heard.contains({ms, sound}))
-                EXPECT_TRUE(late_ms > Rollback::kLatestSoundMs && within_lateness(ms))
-                    << sound << " at " << ms << " ms was not heard";
-        for (const auto& [ms, sound] : heard)
-            if (!on_time.contains({ms, sound}))
-                EXPECT_TRUE(within_lateness(ms))
-                    << sound << " at " << ms << " ms heard, though no key was late then";
+        for (const auto& [ms, sound] : on_time) {
+            if (heard.contains({ms, sound})) continue;
+            EXPECT_TRUE(late_ms > Rollback::kLatestSoundMs && within_lateness(ms))
+                << sound << " at " << ms << " ms was not heard";
+        }
+        for (const auto& [ms, sound] : heard) {
+            if (on_time.contains({ms, sound})) continue;
+            EXPECT_TRUE(within_lateness(ms))
+                << sound << " at " << ms << " ms heard, though no key was late then";
+        }
         if (late_ms <= Rollback::kLatestSoundMs) {
             EXPECT_GE(corrected, 1) << "no sound of a corrected past was heard";
         } else {

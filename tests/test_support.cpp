@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -318,12 +317,16 @@ LoopbackRelay::LoopbackRelay(const char* program) {
         ::execl(program, program, "--port", "0", nullptr);
         ::_exit(127);
     }
-    const std::regex listening("listening on UDP port ([0-9]+)");
+    // The port is the digits after what the relay says once it listens.
+    const std::string listening = "listening on UDP port ";
     for (int tries = 0; tries < 200 && port_.empty(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ifstream in(said);
         const std::string text(std::istreambuf_iterator<char>(in), {});
-        if (std::smatch match; std::regex_search(text, match, listening)) port_ = match[1];
+        const std::size_t at = text.find(listening);
+        if (at == std::string::npos) continue;
+        const std::size_t digits = at + listening.size();
+        port_ = text.substr(digits, text.find_first_not_of("0123456789", digits) - digits);
     }
 }
 

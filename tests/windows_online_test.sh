@@ -41,34 +41,10 @@ cleanup() {
 trap cleanup EXIT
 start_wine
 
-# The scripts of online_test.sh: the right player walks out of the field
+# The match of online_test.sh: the right player walks out of the field
 # for a ring-out while Player1 makes and throws; the host closes the game.
-cat >"$work/host.txt" <<'SCRIPT'
-3100 down SPACE
-3200 up SPACE
-12300 tap Z
-12400 tap Z
-12500 tap Z
-12600 tap Z
-12700 tap A
-13000 down D
-13500 up D
-20000 down SPACE
-20100 up SPACE
-30000 close
-SCRIPT
-cat >"$work/guest.txt" <<'SCRIPT'
-12200 down C
-12400 tap Z
-12500 tap Z
-12600 tap Z
-12700 tap Z
-12800 tap A
-16000 up C
-25000 down X
-26000 up X
-999999 end
-SCRIPT
+cp "$(dirname "$0")/scripts/online_host.txt" "$work/host.txt"
+cp "$(dirname "$0")/scripts/online_guest.txt" "$work/guest.txt"
 
 # start SYSTEM NAME OPTIONS...: the runner of SYSTEM (linux or windows)
 # in the background, its trace, recording and standard error named NAME.

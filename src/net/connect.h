@@ -14,7 +14,10 @@
 #include "config/online_options.h"
 #include "net/game_link.h"
 #include "net/lockstep.h"
-#include "session/rollback.h"
+
+namespace vuro {
+struct CorrectionFigures;  // session/rollback.h
+}
 
 namespace vuro::net {
 

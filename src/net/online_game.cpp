@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "net/connect.h"
+#include "session/rollback.h"
 
 namespace vuro::net {
 

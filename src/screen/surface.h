@@ -47,13 +47,8 @@ public:
     // Takes `picture` as the loaded picture: the surface fits itself to it,
     // and Cls comes back to it from then on.
     void load_picture(const Image& picture);
-    // The settings and pictures as they are, and back again. A picture put
-    // back is touched all over: the window shows it whole.
-    SurfaceState saved() const {
-        SurfaceState state;
-        save_to(state);
-        return state;
-    }
+    // The settings and pictures as they are, and back again (restore). A
+    // picture put back is touched all over: the window shows it whole.
     // Saves into `state`, reusing its pictures' memory: a game online keeps
     // a snapshot every frame.
     void save_to(SurfaceState& state) const {

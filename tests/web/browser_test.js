@@ -79,6 +79,16 @@ async function waitForMatch(page, expected, boxes, seconds) {
   return count;
 }
 
+// Waits until the screen's pixel at (x, y) is `rgb`, polling; whether it came.
+async function waitForPixel(page, [x, y], rgb, seconds) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end; await page.waitForTimeout(100)) {
+    const pixels = await screenPixels(page);
+    const at = (y * kWidth + x) * 3;
+    if (pixels[at] === rgb[0] && pixels[at + 1] === rgb[1] && pixels[at + 2] === rgb[2]) return true;
+  }
+  return false;
+}
+
 // The band of the screen the players walk in.
 const kWalkBand = [[0, 280, kWidth, 60]];
 
@@ -252,7 +262,8 @@ runInChromium(async (browser, check, profile) => {
   for (const end = Date.now() + 10000; !leftTitle && Date.now() < end; await page.waitForTimeout(100))
     leftTitle = differing(await screenPixels(page), title, null) > 0;
   check(leftTitle, "the first controller's Start starts a match");
-  await page.waitForTimeout(9000); // the round's introduction
+  // The round's introduction is over once Player1 stands on the field.
+  check(await waitForPixel(page, [96, 355], [0, 0, 255], 30), "the first round began");
 
   const sounds = await makeAndThrow(page);
   const hit = wavSamples(hitFile);

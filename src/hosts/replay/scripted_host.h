@@ -74,8 +74,6 @@ public:
 
     const VirtualClock& clock() const { return clock_; }
     std::int64_t elapsed_ms() const { return clock_.elapsed_ms(); }
-    // Milliseconds since program start at which the tick counter read `tick`.
-    std::int64_t ms_at(std::uint32_t tick) const { return clock_.ms_at(tick); }
     const Image* screen() const { return screen_; }
     int screen_left() const { return screen_left_; }
     int presents() const { return presents_; }
