@@ -50,7 +50,7 @@ target_link_libraries(vuro_net PUBLIC vuro_scripted)
 
 # The replay runner under node, reading and writing the machine's own files
 # (NODERAWFS); one .js file with the WebAssembly inside.
-add_executable(vurorudeva-replay src/hosts/replay/main.cpp src/hosts/replay/replay_online_web.cpp)
+add_executable(vurorudeva-replay src/hosts/replay/main.cpp src/hosts/replay/replay_online_offline.cpp)
 target_link_libraries(vurorudeva-replay PRIVATE vuro_scripted vuro_web_font)
 target_link_options(vurorudeva-replay PRIVATE
   -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

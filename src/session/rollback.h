@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/host.h"
+#include "session/host.h"
 #include "session/playback.h"
 #include "session/session.h"
 #include "session/session_loop.h"

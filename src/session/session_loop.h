@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "game/game.h"
-#include "game/host.h"
+#include "session/host.h"
 #include "session/session_recorder.h"
 #include "session/trace.h"
 #include "session/virtual_clock.h"

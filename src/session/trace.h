@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "game/game.h"
-#include "game/host.h"
 #include "session/held_lines.h"
+#include "session/host.h"
 #include "session/virtual_clock.h"
 
 namespace vuro {

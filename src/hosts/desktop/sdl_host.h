@@ -18,11 +18,11 @@
 
 #include <SDL.h>
 
-#include "game/host.h"
 #include "hosts/desktop/sdl_audio.h"
 #include "hosts/desktop/sdl_clock.h"
 #include "hosts/desktop/sdl_input.h"
 #include "hosts/desktop/sdl_window.h"
+#include "session/host.h"
 #include "session/paced_clock.h"
 #include "session/playback.h"
 #include "session/rollback.h"

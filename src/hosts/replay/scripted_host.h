@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/host.h"
+#include "session/host.h"
 #include "session/playback.h"
 #include "session/rollback.h"
 #include "session/script.h"

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "game/host.h"
 #include "hosts/key_events.h"
 #include "hosts/web/web_pads.h"
+#include "session/host.h"
 #include "session/paced_clock.h"
 #include "session/playback.h"
 #include "session/rollback.h"

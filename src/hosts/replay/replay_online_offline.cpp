@@ -1,3 +1,5 @@
+// The runner's online play in a build without a network (the runner built
+// for node): asked for online play, it says so.
 #include <cstdio>
 
 #include "hosts/replay/replay_online.h"
