@@ -54,16 +54,7 @@ port_of_host() {
   echo "$port"
 }
 
-# Waits for the runner NAME; fails unless it ends with STATUS within SECONDS.
-finish() {
-  local name=$1 status=$2 seconds=$3 pid_var="${1}_pid" deadline=$((SECONDS + $3)) actual=0
-  while kill -0 "${!pid_var}" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$name did not end within $seconds s"
-    sleep 0.1
-  done
-  wait "${!pid_var}" || actual=$?
-  [ "$actual" -eq "$status" ] || fail "$name ended with status $actual, not $status"
-}
+source "$(dirname "$0")/runner_ends.sh"
 
 same_session() {
   cmp "$work/host.trace" "$work/guest.trace" || fail "$1: the two traces differ"

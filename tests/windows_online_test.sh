@@ -66,16 +66,7 @@ script() {
   if [ "$1" = windows ]; then echo "$(winepath -w "$work")\\$2"; else echo "$work/$2"; fi
 }
 
-# Waits for the runner NAME; fails unless it ends with STATUS within SECONDS.
-finish() {
-  local name=$1 status=$2 seconds=$3 pid_var="${1}_pid" deadline=$((SECONDS + $3)) actual=0
-  while kill -0 "${!pid_var}" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$name did not end within $seconds s"
-    sleep 0.1
-  done
-  wait "${!pid_var}" || actual=$?
-  [ "$actual" -eq "$status" ] || fail "$name ended with status $actual, not $status"
-}
+source "$(dirname "$0")/runner_ends.sh"
 # Waits up to SECONDS for standard error of NAME to hold PATTERN, and
 # prints the match (a Windows program ends its lines with CR LF).
 said() {
