@@ -43,18 +43,25 @@ constexpr std::size_t kPlayerActionCount = 5;
 
 struct PlayerActionKeys {
     PlayerAction action;
-    std::string_view name;  // as the settings name it after "p1_" or "p2_"
     KeyCode player1;
     KeyCode right_player;
 };
 
 constexpr std::array<PlayerActionKeys, kPlayerActionCount> kPlayerKeys = {{
-    {PlayerAction::step_left, "step_left", KeyCode::x, KeyCode::period},
-    {PlayerAction::step_right, "step_right", KeyCode::c, KeyCode::slash},
-    {PlayerAction::up, "up", KeyCode::d, KeyCode::semicolon},
-    {PlayerAction::make, "make", KeyCode::z, KeyCode::backslash},
-    {PlayerAction::throw_ball, "throw", KeyCode::a, KeyCode::right_bracket},
+    {PlayerAction::step_left, KeyCode::x, KeyCode::period},
+    {PlayerAction::step_right, KeyCode::c, KeyCode::slash},
+    {PlayerAction::up, KeyCode::d, KeyCode::semicolon},
+    {PlayerAction::make, KeyCode::z, KeyCode::backslash},
+    {PlayerAction::throw_ball, KeyCode::a, KeyCode::right_bracket},
 }};
+
+// player_key finds an action's keys by its place in the table.
+constexpr bool in_action_order() {
+    for (std::size_t i = 0; i < kPlayerKeys.size(); ++i)
+        if (static_cast<std::size_t>(kPlayerKeys[i].action) != i) return false;
+    return true;
+}
+static_assert(in_action_order(), "kPlayerKeys lists the actions in PlayerAction's order");
 
 constexpr int kPlayer1 = 0;
 constexpr int kRightPlayer = 1;
