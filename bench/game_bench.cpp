@@ -97,7 +97,7 @@ void BM_CorrectionOfEightFrames(benchmark::State& state) {
         ScriptedHost host;
         host.play_online(late_keys, test::script("3100 down SPACE\n3200 up SPACE\n40500 end\n"));
         Game game = test::game_on();
-        run_session_ahead(game, host, host, late_keys, host.clock(), {}, &figures);
+        run_session_ahead(game, host, {}, &figures);
     }
     state.counters["corrections"] = static_cast<double>(figures.count);
     state.counters["us/correction"] = static_cast<double>(figures.time_spent.count()) /

@@ -19,6 +19,15 @@ namespace {
 
 const std::string kBuild = "1.0.0+0123456789ab";
 
+// A step as a host's turn takes it: when the session waits, the turn
+// waits a moment on the network and asks again.
+SessionStep step_waiting(LockstepSession& session, std::int64_t ms, ScriptPlayer& keys) {
+    const SessionStep step = session.step_to(ms, keys);
+    if (step != SessionStep::wait) return step;
+    session.wait_for_news(ms, keys);
+    return session.step_to(ms, keys);
+}
+
 // A host's session with a guest link that the test speaks through.
 struct LockstepTest : ::testing::Test {
     LockstepTest() {
@@ -34,7 +43,7 @@ struct LockstepTest : ::testing::Test {
     SessionStep step_to(std::int64_t ms) {
         SessionStep step = SessionStep::wait;
         for (int i = 0; i < 2000 && step == SessionStep::wait; ++i) {
-            step = session.step_to(ms, keys, true);
+            step = step_waiting(session, ms, keys);
             guest.poll(0);
         }
         return step;
@@ -63,24 +72,23 @@ TEST_F(LockstepTest, TheFriendsKeysHappenAtTheirMillisecondOnceItsFrontierAllows
     ASSERT_TRUE(up);
     EXPECT_EQ(up->kind, vuro::InputEvent::Kind::up);
     EXPECT_EQ(up->key_code, 191);
-    EXPECT_EQ(session.step_to(51, keys, false), SessionStep::wait) << "went past the friend's frontier";
+    EXPECT_EQ(session.step_to(51, keys), SessionStep::wait) << "went past the friend's frontier";
 }
 
 TEST_F(LockstepTest, PlaysAheadOfTheFriendsKeysAndTellsWhenALateOneChangedWhatWasPlayed) {
     session.play_ahead(LockstepSession::kPlayAheadMs);
     // Nothing from the friend yet: this side's keys play at once, eight
     // frames past the friend's frontier, and no further.
-    for (std::int64_t ms = 1; ms <= 400; ++ms)
-        ASSERT_EQ(session.step_to(ms, keys, false), SessionStep::go) << ms;
-    EXPECT_EQ(session.step_to(401, keys, false), SessionStep::wait);
+    for (std::int64_t ms = 1; ms <= 400; ++ms) ASSERT_EQ(session.step_to(ms, keys), SessionStep::go) << ms;
+    EXPECT_EQ(session.step_to(401, keys), SessionStep::wait);
     EXPECT_FALSE(session.take_correction());
     // The friend's key of 250 comes when the game has played up to 400.
     ASSERT_TRUE(guest.send(inputs(300, {{250, InputVerb::tap, 191}})));
-    for (int i = 0; i < 2000 && session.sure_ms() < 300; ++i) session.step_to(401, keys, true);
+    for (int i = 0; i < 2000 && session.sure_ms() < 300; ++i) step_waiting(session, 401, keys);
     EXPECT_EQ(session.sure_ms(), 300);
     EXPECT_EQ(session.take_correction(), 250);
     EXPECT_FALSE(session.take_correction()) << "a correction is told once";
-    EXPECT_EQ(session.step_to(401, keys, false), SessionStep::go) << "ahead of the new frontier";
+    EXPECT_EQ(session.step_to(401, keys), SessionStep::go) << "ahead of the new frontier";
     keys.seek(0);
     const std::optional<vuro::InputEvent> late = keys.next_event(250);
     ASSERT_TRUE(late) << "the late key is among the keys of its millisecond";
@@ -94,7 +102,7 @@ TEST_F(LockstepTest, KeysGoOutAtOnceAndAFrontierAloneEveryTenthOfASecond) {
     session.play_ahead(LockstepSession::kPlayAheadMs);
     for (std::int64_t ms = 1; ms <= 300; ++ms) {
         if (ms == 150) session.local_event({150, ScriptVerb::tap, code_of(KeyCode::z), {}}, keys);
-        ASSERT_EQ(session.step_to(ms, keys, false), SessionStep::go) << ms;
+        ASSERT_EQ(session.step_to(ms, keys), SessionStep::go) << ms;
     }
     std::vector<Inputs> heard;
     for (int i = 0; i < 100 && heard.size() < 4; ++i)
@@ -112,11 +120,11 @@ TEST_F(LockstepTest, AFrontierSaidAgainOrGoingBackWithNoKeysIsLetGo) {
     ASSERT_TRUE(guest.send(inputs(50)));  // said again, as a game says it at its end
     ASSERT_TRUE(guest.send(inputs(40)));  // going back
     for (int i = 0; i < 200 && session.counters().stale_inputs < 2; ++i) {
-        session.step_to(50, keys, true);
+        step_waiting(session, 50, keys);
         guest.poll(0);
     }
     EXPECT_EQ(session.counters().stale_inputs, 2u);
-    EXPECT_EQ(session.step_to(51, keys, false), SessionStep::wait);
+    EXPECT_EQ(session.step_to(51, keys), SessionStep::wait);
     ASSERT_TRUE(guest.send(inputs(60)));
     EXPECT_EQ(step_to(60), SessionStep::go) << "the session did not go on after them";
     EXPECT_FALSE(session.end());
@@ -149,7 +157,7 @@ TEST_F(LockstepTest, KeysForSettledMomentsOrTooFarAheadEndTheSessionAsTheFriends
         ASSERT_TRUE(guest_side.send(sent.sent));
         SessionStep step = SessionStep::go;
         for (int i = 0; i < 2000 && step != SessionStep::end; ++i) {
-            step = host_session.step_to(50, host_keys, true);
+            step = step_waiting(host_session, 50, host_keys);
             guest_side.poll(0);
         }
         ASSERT_EQ(step, SessionStep::end);
@@ -212,7 +220,7 @@ TEST_F(LockstepTest, AClosedWindowWaitsForASilentFriendHalfASecondAtMost) {
     const auto asked = std::chrono::steady_clock::now();
     SessionStep step = SessionStep::wait;
     while (step == SessionStep::wait && std::chrono::steady_clock::now() - asked < std::chrono::seconds(3))
-        step = session.step_to(1, keys, true);
+        step = step_waiting(session, 1, keys);
     EXPECT_EQ(step, SessionStep::end);
     EXPECT_LT(std::chrono::steady_clock::now() - asked,
               LockstepSession::kCloseWait + std::chrono::milliseconds(400));
@@ -247,8 +255,8 @@ TEST(LockstepDelayTest, EveryInputDelayPlays) {
         const auto began = std::chrono::steady_clock::now();
         while ((host_ms < 3000 || guest_ms < 3000) &&
                std::chrono::steady_clock::now() - began < std::chrono::seconds(10)) {
-            if (host.step_to(host_ms + 1, host_keys, true) == SessionStep::go) ++host_ms;
-            if (guest.step_to(guest_ms + 1, guest_keys, true) == SessionStep::go) ++guest_ms;
+            if (step_waiting(host, host_ms + 1, host_keys) == SessionStep::go) ++host_ms;
+            if (step_waiting(guest, guest_ms + 1, guest_keys) == SessionStep::go) ++guest_ms;
         }
         EXPECT_GE(host_ms, 3000) << "delay " << delay;
         EXPECT_GE(guest_ms, 3000) << "delay " << delay;

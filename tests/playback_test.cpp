@@ -44,7 +44,7 @@ struct Watching {
     explicit Watching(std::size_t most_marks = Playback::kMostMarks)
         : host(test::script(recording())),
           game(test::game_on(VURO_DATA_DIR, &trace)),
-          playback(game, host, host, most_marks) {}
+          playback(game, host, most_marks) {}
 
     // What was traced and filmed since the last call.
     struct Since {

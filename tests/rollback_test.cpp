@@ -107,10 +107,10 @@ struct FilmingCorrections : ScriptedHost {
 struct FilmingMoments : ScriptedHost {
     FilmingMoments(std::vector<ScriptEvent> script, std::map<std::int64_t, std::size_t> moments)
         : ScriptedHost(std::move(script)), filmed(std::move(moments)) {}
-    bool pump_events(std::uint32_t block_ms) override {
+    Pump try_pump(std::uint32_t block_ms) override {
         if (const auto moment = filmed.find(elapsed_ms()); moment != filmed.end())
             moment->second = test::picture_hash(*screen());
-        return ScriptedHost::pump_events(block_ms);
+        return ScriptedHost::try_pump(block_ms);
     }
     std::map<std::int64_t, std::size_t> filmed;
 };
@@ -170,8 +170,7 @@ TEST(RollbackTest, LateKeysCorrectedShowTraceAndRecordWhatTheSameKeysOnTimeDo) {
         Trace ahead_trace(ahead_log.trace.get(), ahead_host.clock());
         Game ahead = test::game_on(VURO_DATA_DIR, &ahead_trace);
         CorrectionFigures figures;
-        EXPECT_EQ(run_session_ahead(ahead, ahead_host, ahead_host, friend_keys, ahead_host.clock(),
-                                    {&ahead_trace, ahead_recorder.get()}, &figures),
+        EXPECT_EQ(run_session_ahead(ahead, ahead_host, {&ahead_trace, ahead_recorder.get()}, &figures),
                   ExitReason::script_end);
         ahead_recorder.reset();
 
@@ -182,8 +181,7 @@ TEST(RollbackTest, LateKeysCorrectedShowTraceAndRecordWhatTheSameKeysOnTimeDo) {
         on_time_host.on_happening([&](const ScriptEvent& event) { on_time_recorder->write(event); });
         Trace on_time_trace(on_time_log.trace.get(), on_time_host.clock());
         Game same_on_time = test::game_on(VURO_DATA_DIR, &on_time_trace);
-        EXPECT_EQ(run_session(same_on_time, on_time_host, on_time_host.clock(),
-                              {&on_time_trace, on_time_recorder.get()}),
+        EXPECT_EQ(run_session(same_on_time, on_time_host, {&on_time_trace, on_time_recorder.get()}),
                   ExitReason::script_end);
         on_time_recorder.reset();
 
@@ -260,7 +258,7 @@ TEST(RollbackTest, ACorrectedPastIsHeardOnceAndOnlyWhatBeganWithinAFrame) {
         "13700 tap RBRACKET\n15000 down SLASH\n19000 up SLASH\n";
     HearingHost on_time_host(test::script(on_time(kMaking, kFriendMaking)));
     Game same_on_time = test::game_on(VURO_DATA_DIR);
-    ASSERT_EQ(run_session(same_on_time, on_time_host, on_time_host.clock(), {}), ExitReason::script_end);
+    ASSERT_EQ(run_session(same_on_time, on_time_host, {}), ExitReason::script_end);
     std::multiset<std::pair<std::int64_t, std::string>> on_time;
     for (const HearingHost::Heard& sound : on_time_host.heard) on_time.emplace(sound.started, sound.sound);
     ASSERT_GE(on_time.size(), 6u) << "three balls made, a hit and the fall";
@@ -272,8 +270,7 @@ TEST(RollbackTest, ACorrectedPastIsHeardOnceAndOnlyWhatBeganWithinAFrame) {
         test::LateFriend late_friend(friend_keys, late_ms);
         ahead_host.play_online(late_friend, test::script(std::string(kMaking) + std::string(kEnd)));
         Game ahead = test::game_on(VURO_DATA_DIR);
-        ASSERT_EQ(run_session_ahead(ahead, ahead_host, ahead_host, late_friend, ahead_host.clock(), {}),
-                  ExitReason::script_end);
+        ASSERT_EQ(run_session_ahead(ahead, ahead_host, {}), ExitReason::script_end);
         // Whether a sound begun at `ms` could have been foreseen wrongly: a
         // friend's key before it had not yet come.
         const auto within_lateness = [&](std::int64_t ms) {

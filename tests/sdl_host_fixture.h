@@ -13,6 +13,7 @@
 
 #include "game/key_memory.h"
 #include "hosts/desktop/sdl_host.h"
+#include "test_support.h"
 
 namespace vuro::test {
 
@@ -92,7 +93,7 @@ struct SdlHostFixture : ::testing::Test {
     }
     // Pumps as the game's waits do, then takes every event.
     void pump(std::uint32_t block_ms = 0) {
-        host.pump_events(block_ms);
+        pump_once(host, block_ms);
         taken.take_all(host);
     }
     // Reads a key as the game does, after taking the events due.

@@ -60,12 +60,12 @@ TEST_F(SdlHostTest, TheCloseRequestReachesTheHandler) {
 TEST_F(SdlHostTest, AnEventTakenBeforeAnotherPumpLeavesTheRestInOrderAndOnce) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_X);
-    host.pump_events(0);
+    pump_once(host);
     ASSERT_TRUE(taken.take_one(host));  // the first ESC; its handler pumps again
     push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_C);
-    host.pump_events(0);
+    pump_once(host);
     ASSERT_TRUE(taken.take_one(host));  // X, taken at the first pump
     ASSERT_TRUE(taken.take_one(host));  // Z, at the second
     pump();

@@ -142,7 +142,7 @@ TEST(SdlInputReboundTest, AMovedKeyReadsAsItsActionsCode) {
     SdlHost host(".", {}, KeyTable(bindings));
     TakenEvents taken;
     const auto pump = [&] {
-        host.pump_events(0);
+        pump_once(host);
         taken.take_all(host);
     };
     const auto read_key = [&](int key_code) { return taken.keys.read(key_code); };

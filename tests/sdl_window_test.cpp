@@ -33,7 +33,7 @@ struct FitWindowTest : ::testing::Test {
         return SdlHost(".", fit);
     }
     void pump() {
-        host.pump_events(0);
+        pump_once(host);
         taken.take_all(host);
     }
     SdlHost host = make_host();

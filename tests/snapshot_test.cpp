@@ -102,11 +102,11 @@ struct Session {
     // Runs until the program ends, or `steps` steps were made.
     void play(std::size_t steps = SIZE_MAX) {
         for (std::size_t n = 0; n < steps && !game.ended(); ++n) {
-            const GameStep& step = game.advance(host.tick_count(), host);
+            const GameStep& step = step_game(game, host);
             show_step(game, step, host, screen_left);
             const std::uint64_t hash = log.size() % 1000 == 0 ? game.hash() : state_hash(game.state());
             log.push_back({host.tick_count(), hash, game.where(), step.refreshes, step.cues});
-            if (step.needs_time) host.pump_events(step.block_ms);
+            if (step.needs_time) host.try_pump(step.block_ms);
         }
     }
 

@@ -115,7 +115,7 @@ TEST(StartupTest, ABadSpriteSheetStopsStartUpWithAMessageNamingIt) {
         std::filesystem::remove_all(sheet);
         c.make();
         test::GameOnScript run("", folder.path);
-        const GameStep& step = run.game.advance(0, run.host);
+        const GameStep& step = run.game.advance(0);
         EXPECT_EQ(step.end, ExitReason::failed);
         EXPECT_NE(step.failure.find(sheet), std::string::npos) << step.failure;
         // Only the first line of the loading screen was drawn.

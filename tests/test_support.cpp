@@ -49,7 +49,7 @@ std::vector<ScriptEvent> keys_of(std::string_view text) {
     return keys;
 }
 
-SessionStep LateFriend::step_to(std::int64_t ms, ScriptPlayer& keys, bool) {
+SessionStep LateFriend::step_to(std::int64_t ms, ScriptPlayer& keys) {
     tell(ms - 1 - late_ms_, ms, keys);
     return SessionStep::go;
 }
@@ -128,18 +128,26 @@ bool GameOnScript::run_to(Stage stage, const std::function<bool()>& until) {
     return test::run_to(game, host, stage, until);
 }
 
+Pump pump_once(Host& host, std::uint32_t block_ms) {
+    for (;;) {
+        const Pump pump = host.try_pump(block_ms);
+        if (pump != Pump::not_yet) return pump;
+        host.wait_turn();
+    }
+}
+
 bool run_to(Game& game, Host& host, Stage stage, const std::function<bool()>& until) {
     int screen_left = 8;
     game.break_at(stage);
     for (;;) {
-        const GameStep& step = game.advance(host.tick_count(), host);
+        const GameStep& step = step_game(game, host);
         show_step(game, step, host, screen_left);
         if (step.end) break;
         if (step.at_break && (!until || until())) {
             game.break_at(std::nullopt);
             return true;
         }
-        if (step.needs_time && !host.pump_events(step.block_ms)) break;
+        if (step.needs_time && pump_once(host, step.block_ms) == Pump::over) break;
     }
     game.break_at(std::nullopt);
     return false;

@@ -19,6 +19,7 @@
 #include "game/game.h"
 #include "game/key_codes.h"
 #include "hosts/replay/scripted_host.h"
+#include "session/game_session.h"
 #include "session/session.h"
 #include "session/session_loop.h"
 
@@ -44,7 +45,7 @@ public:
         : keys_(std::move(keys)), late_ms_(late_ms) {}
 
     void local_event(ScriptEvent event, ScriptPlayer& keys) override { keys.add(std::move(event)); }
-    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
+    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys) override;
     std::int64_t sure_ms() const override { return told_to_; }
     std::optional<std::int64_t> take_correction() override {
         return std::exchange(correction_, std::nullopt);
@@ -127,6 +128,9 @@ struct GameOnScript {
     ScriptedHost host;
     Game game;
 };
+
+// One game millisecond, as the session's tick and the host's turn take it.
+Pump pump_once(Host& host, std::uint32_t block_ms = 0);
 
 // Steps `game` on `host`, pumping as it asks, until the game is about to
 // run `stage` and `until` holds then; false when the program ended first.

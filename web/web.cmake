@@ -29,7 +29,7 @@ target_compile_definitions(vuro_files PRIVATE VURO_INSTALLED_DATA_PATH=".")
 add_library(vuro_scripted STATIC
   src/hosts/replay/scripted_host.cpp src/session/script.cpp src/session/script_player.cpp
   src/session/session_recorder.cpp src/session/trace.cpp src/session/held_lines.cpp src/session/rollback.cpp src/session/session_loop.cpp src/session/session.cpp
-  src/session/playback.cpp src/session/paced_clock.cpp)
+  src/session/playback.cpp src/session/paced_clock.cpp src/session/session_host.cpp src/session/game_session.cpp)
 target_link_libraries(vuro_scripted PUBLIC vuro_game vuro_files)
 target_compile_definitions(vuro_scripted PRIVATE VURO_VERSION="${PROJECT_VERSION}")
 

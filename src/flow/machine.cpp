@@ -1,7 +1,7 @@
 // The machine: a step runs the stages one after another until one needs
 // time (a wait not yet over, or a key loop's pump) or refreshes the screen. A wait checks the clock before it
 // pumps, so a wait whose time is already up pumps and handles nothing; after a pump the window's events come
-// first, one by one, and the wait checks again or the key loop goes on.
+// first, handed in one by one, and the wait checks again or the key loop goes on.
 #include <utility>
 
 #include "game/game.h"
@@ -16,7 +16,7 @@ constexpr std::uint32_t kKeyLoopPumpMs = 10;
 
 }  // namespace
 
-const GameStep& Game::advance(std::uint32_t tick, InputSource& input) {
+const GameStep& Game::advance(std::uint32_t tick) {
     // A fresh report, field by field: a step is a game millisecond, and the
     // cue list keeps its room from step to step.
     step_.window_opened = false;
@@ -28,10 +28,7 @@ const GameStep& Game::advance(std::uint32_t tick, InputSource& input) {
     step_.end.reset();
     control_.tick = tick;
     const std::int64_t refreshes_before = PicScreen.refreshes();
-    if (where_.after_pump) {
-        where_.after_pump = false;
-        take_window_events(input);
-    }
+    where_.after_pump = false;
     while (!ended()) {
         if (where_.waiting) {
             // The counter wraps around: the difference is taken on 32 bits.
@@ -75,31 +72,28 @@ void Game::go_to(Stage stage, std::int16_t counter) {
     control_.at_break = false;
 }
 
-// The events taken so far happen one by one; the farewell begins at once,
-// and the events after it wait for its first pump.
-void Game::take_window_events(InputSource& input) {
-    while (const std::optional<InputEvent> event = input.next_event()) {
-        switch (event->kind) {
-            case InputEvent::Kind::down:
-                keys.down(event->key_code);
-                Form_KeyDown(event->key_code);
-                break;
-            case InputEvent::Kind::tap:
-                keys.tap(event->key_code);
-                Form_KeyDown(event->key_code);
-                break;
-            case InputEvent::Kind::up:
-                keys.up(event->key_code);
-                break;
-            case InputEvent::Kind::close:
-                Form_QueryUnload();
-                break;
-            case InputEvent::Kind::end:
-                finish(ExitReason::script_end);
-                break;
-        }
-        if (ended() || where_.stage == Stage::farewell) return;
+bool Game::take_event(const InputEvent& event) {
+    if (!takes_events()) return false;
+    switch (event.kind) {
+        case InputEvent::Kind::down:
+            keys.down(event.key_code);
+            Form_KeyDown(event.key_code);
+            break;
+        case InputEvent::Kind::tap:
+            keys.tap(event.key_code);
+            Form_KeyDown(event.key_code);
+            break;
+        case InputEvent::Kind::up:
+            keys.up(event.key_code);
+            break;
+        case InputEvent::Kind::close:
+            Form_QueryUnload();
+            break;
+        case InputEvent::Kind::end:
+            finish(ExitReason::script_end);
+            break;
     }
+    return takes_events();
 }
 
 void Game::wait_then(std::int32_t Bt, std::int32_t Wt, Stage next, std::int16_t counter) {

@@ -101,10 +101,15 @@ public:
          GameObserver* observer = nullptr, Language language = Language::ja);
 
     // ---- The machine (flow/machine.cpp) ----
+    // After a pump, the window's events of the millisecond the host let
+    // pass, one by one and in order, before the next step: true while the
+    // game takes more of them. The farewell begins at once, and the events
+    // after it wait for its first pump; after a close nothing more counts.
+    bool take_event(const InputEvent& event);
+    bool takes_events() const { return where_.after_pump && !ended() && where_.stage != Stage::farewell; }
     // Runs the game until it next needs time or shows a picture that needs
-    // none, with the tick counter at `tick`, taking the window's events from
-    // `input` first when the host pumped since the last step.
-    const GameStep& advance(std::uint32_t tick, InputSource& input);
+    // none, with the tick counter at `tick`.
+    const GameStep& advance(std::uint32_t tick);
     // Where the program goes on from, for tests that set up a situation:
     // the stage runs at the next step (no wait, no pump due).
     void go_to(Stage stage, std::int16_t counter = 0);
@@ -187,7 +192,6 @@ private:
     enum class Next { go, pump };
 
     Next run_stage();
-    void take_window_events(InputSource& input);
     void finish(ExitReason why);
 
     // Start-up and the farewell (flow/startup.cpp, flow/quit.cpp)

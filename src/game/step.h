@@ -2,7 +2,8 @@
 // game to run until the game next needs time, shows and plays what the step
 // reports, lets a millisecond of the game clock pass (a pump) and asks again.
 // What the game takes in is values: the tick counter at the step, and the
-// window's events from an input source, each taken when the game asks for it.
+// window's events of the millisecond the host let pass, handed to it one by
+// one before the step.
 #pragma once
 
 #include <cstdint>
@@ -27,15 +28,6 @@ struct InputEvent {
     enum class Kind : std::uint8_t { down, up, tap, close, end };
     Kind kind = Kind::down;
     int key_code = 0;  // down, up and tap: the virtual-key code
-};
-
-// Where the game takes the window's events from: each is taken only when the
-// game asks for it after a pump, so events due at one millisecond can still
-// fall after something the game does in between (the farewell begins at once).
-class InputSource {
-public:
-    virtual ~InputSource() = default;
-    virtual std::optional<InputEvent> next_event() = 0;
 };
 
 // The sound effects the game plays; the beep plays beside a WAV.

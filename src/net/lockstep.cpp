@@ -133,7 +133,7 @@ void LockstepSession::local_event(ScriptEvent event, ScriptPlayer& keys) {
 // last told less: the friend may be waiting for that. So two sides never
 // wait for each other (each waits only having told the other its own clock
 // and delay, and more than the other's clock, with a delay or a lead).
-SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) {
+SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys) {
     if (end_) return SessionStep::end;
     const std::int64_t frontier = ms - 1 + delay_ms_;
     const bool events_due = !unsent_.empty() && unsent_.front().ms <= frontier;
@@ -142,23 +142,29 @@ SessionStep LockstepSession::step_to(std::int64_t ms, ScriptPlayer& keys, bool m
         (!friend_far_enough && sent_frontier_ < frontier))
         send_inputs(frontier);
     check_second(ms);
-    receive(ms, keys, !(friend_far_enough && within_top_speed(ms)) && may_block);
+    receive(ms, keys, false);
     if (end_) return SessionStep::end;
     if (friend_frontier_ + lead_ms_ >= ms) return within_top_speed(ms) ? SessionStep::go : SessionStep::wait;
     end_if_friend_gone(ms);
     return end_ ? SessionStep::end : SessionStep::wait;
 }
 
+// A millisecond's wait on the network, for the friend's keys up to `ms`
+// (or for a game no faster than its top speed).
+void LockstepSession::wait_for_news(std::int64_t ms, ScriptPlayer& keys) {
+    if (!end_) receive(ms, keys, true);
+}
+
 // The game ended at `ms`, ahead of its friend perhaps: this side's events
 // are all known up to and past it, and the friend's are awaited up to it.
 SessionStep LockstepSession::await_sure(std::int64_t ms, ScriptPlayer& keys) {
     if (sent_frontier_ < ms + delay_ms_) send_inputs(ms + delay_ms_);
-    while (!end_ && !correction_ && friend_frontier_ < ms) {
-        receive(ms + 1, keys, true);
+    if (!end_ && !correction_ && friend_frontier_ < ms) {
+        receive(ms + 1, keys, false);
         if (!correction_ && friend_frontier_ < ms) end_if_friend_gone(ms + 1);
     }
     if (end_) return SessionStep::end;
-    return correction_ ? SessionStep::wait : SessionStep::go;
+    return correction_ || friend_frontier_ < ms ? SessionStep::wait : SessionStep::go;
 }
 
 // Takes what came from the friend, for a game about to reach `ms`; waits a

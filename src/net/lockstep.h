@@ -109,7 +109,8 @@ public:
     void play_ahead(std::int64_t lead_ms) { lead_ms_ = lead_ms; }
 
     void local_event(ScriptEvent event, ScriptPlayer& keys) override;
-    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys, bool may_block) override;
+    SessionStep step_to(std::int64_t ms, ScriptPlayer& keys) override;
+    void wait_for_news(std::int64_t ms, ScriptPlayer& keys) override;
     std::int64_t longest_sleep_ms() const override { return kLookEveryMs; }
     std::int64_t sure_ms() const override { return friend_frontier_; }
     std::optional<std::int64_t> take_correction() override {

@@ -11,36 +11,54 @@ constexpr std::int64_t kFrameMs = 50;
 
 }  // namespace
 
-Playback::Playback(Game& game, Host& host, PlaybackHost& tape, std::size_t most_marks)
-    : game_(game), host_(host), tape_(tape), most_marks_(std::max<std::size_t>(most_marks, 2)) {}
+Playback::Playback(Game& game, SessionHost& tape, std::size_t most_marks)
+    : game_(game), tape_(tape), most_marks_(std::max<std::size_t>(most_marks, 2)) {}
 
 std::optional<ExitReason> Playback::play(std::int64_t until_ms) {
     for (;;) {
         if (pump_due_) {
-            if (now() >= until_ms) return std::nullopt;
+            if (now() >= until_ms) {
+                reached_ = Reached::moment;
+                return std::nullopt;
+            }
             keep_mark();
-            if (!host_.pump_events(block_ms_)) return ExitReason::script_end;
+            const Pump pump = tape_.try_pump(block_ms_);
+            if (pump == Pump::not_yet) {
+                reached_ = Reached::waiting;
+                return std::nullopt;
+            }
+            if (pump == Pump::over) return ExitReason::script_end;
             pump_due_ = false;
         }
-        const GameStep& step = game_.advance(host_.tick_count(), host_);
-        if (!quiet_) show_step(game_, step, host_, screen_left_);
-        if (const std::optional<ExitReason> end = ending_of(step, host_)) return end;
-        if (step.at_break) return std::nullopt;
+        const GameStep& step = step_game(game_, tape_);
+        if (!quiet_) show_step(game_, step, tape_, screen_left_);
+        if (const std::optional<ExitReason> end = ending_of(step, tape_)) return end;
+        if (step.at_break) {
+            reached_ = Reached::at_break;
+            return std::nullopt;
+        }
         pump_due_ = step.needs_time;
         block_ms_ = step.block_ms;
     }
 }
 
-ExitReason Playback::run() {
+// A frame's step goes on to its end before the remote control is heard again.
+std::optional<ExitReason> Playback::tick() {
     for (;;) {
+        if (stepping_until_) {
+            if (const std::optional<ExitReason> end = go_on_stepping()) return end;
+            if (stepping_until_) return std::nullopt;
+        }
         while (const std::optional<RemoteCommand> command = tape_.take_command())
-            if (const std::optional<ExitReason> end = obey(*command)) return *end;
+            if (const std::optional<ExitReason> end = obey(*command)) return end;
+        if (stepping_until_) continue;
         if (paused_) {
-            if (tape_.idle(kIdleMs)) continue;
+            if (tape_.idle(kIdleMs)) return std::nullopt;
             return ExitReason::script_end;
         }
         // A short stretch at a time, so that the remote control is heard.
-        if (const std::optional<ExitReason> end = play(now() + kIdleMs)) return *end;
+        if (const std::optional<ExitReason> end = play(now() + kIdleMs)) return end;
+        if (reached_ == Reached::waiting) return std::nullopt;
     }
 }
 
@@ -50,7 +68,6 @@ std::optional<ExitReason> Playback::obey(RemoteCommand command) {
             paused_ = !paused_;
             return std::nullopt;
         case RemoteCommand::step:
-            paused_ = true;
             return step_frame();
         case RemoteCommand::back:
             return seek_to(now() - kJumpMs);
@@ -63,9 +80,20 @@ std::optional<ExitReason> Playback::obey(RemoteCommand command) {
 }
 
 std::optional<ExitReason> Playback::step_frame() {
+    paused_ = true;
     game_.break_at(Stage::frame);
-    const std::optional<ExitReason> end = play(now() + kFrameMs);
-    game_.break_at(std::nullopt);
+    stepping_until_ = now() + kFrameMs;
+    return go_on_stepping();
+}
+
+// The step plays at the host's pace: it ends when the frame begins, or its
+// time is up, and waits for real time meanwhile.
+std::optional<ExitReason> Playback::go_on_stepping() {
+    const std::optional<ExitReason> end = play(*stepping_until_);
+    if (end || reached_ != Reached::waiting) {
+        game_.break_at(std::nullopt);
+        stepping_until_.reset();
+    }
     return end;
 }
 
@@ -96,21 +124,15 @@ std::optional<ExitReason> Playback::seek_to(std::int64_t ms) {
     block_ms_ = mark->block_ms;
     quiet_ = true;
     tape_.set_fast(true);
+    // Fast, the game clock never waits for real time.
     const std::optional<ExitReason> end = play(target);
     tape_.set_fast(false);
     quiet_ = false;
     // The whole picture as it is now: a restored picture is touched all over.
     if (screen_left_ != game_.where().screen_left)
-        host_.set_screen_left(screen_left_ = game_.where().screen_left);
-    host_.present();
+        tape_.set_screen_left(screen_left_ = game_.where().screen_left);
+    tape_.present();
     return end;
-}
-
-ExitReason watch_session(Game& game, Host& host, PlaybackHost& tape, const VirtualClock& clock,
-                         SessionLog log) {
-    const ExitReason why = Playback(game, host, tape).run();
-    end_session(why, clock, log);
-    return why;
 }
 
 }  // namespace vuro

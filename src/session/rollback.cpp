@@ -6,29 +6,48 @@
 
 namespace vuro {
 
-Rollback::Rollback(Game& game, Host& host, ReplayHost& replay, Session& session, SessionLog log)
-    : game_(game), host_(host), replay_(replay), session_(session), log_(log) {}
+Rollback::Rollback(Game& game, SessionHost& host, SessionLog log)
+    : game_(game), host_(host), session_(host.session()), log_(log) {
+    if (log_.trace) log_.trace->lines().hold();
+    if (log_.recorder) log_.recorder->hold_lines(host.clock());
+}
 
-ExitReason Rollback::run() {
+std::optional<ExitReason> Rollback::tick() {
     for (;;) {
+        if (ending_) {
+            if (*ending_ == ExitReason::failed) return ending_;
+            switch (host_.await_sure(now())) {
+                case SessionStep::go:
+                    confirm(now());
+                    return ending_;
+                case SessionStep::end:
+                    return session_over();
+                case SessionStep::wait:
+                    break;
+            }
+            const std::optional<std::int64_t> late = session_.take_correction();
+            if (!late) return std::nullopt;  // the friend's keys are still on their way
+            // Played over, the game may end again, or not (it then goes on).
+            ending_ = correct(*late);
+            continue;
+        }
         if (pump_due_) {
             keep_mark();
-            if (!host_.pump_events(block_ms_)) return session_over();
+            const Pump pump = host_.try_pump(block_ms_);
+            if (pump == Pump::not_yet) return std::nullopt;
+            if (pump == Pump::over) return session_over();
             pump_due_ = false;
-            if (const std::optional<ExitReason> end = correct()) {
-                if (const std::optional<ExitReason> sure = sure_end(*end)) return *sure;
+            if (const std::optional<std::int64_t> late = session_.take_correction()) {
+                if ((ending_ = correct(*late))) continue;
             }
             // The game played the millisecond before the present in full.
             confirm(now() - 1);
             if (pump_due_) continue;  // a correction played the present over already
         }
-        const GameStep& step = game_.advance(host_.tick_count(), host_);
+        const GameStep& step = step_game(game_, host_);
         show_picture(game_, step, host_, screen_left_);
         hear(step.cues, false, now());
-        if (const std::optional<ExitReason> end = ending_of(step, host_)) {
-            if (const std::optional<ExitReason> sure = sure_end(*end)) return *sure;
-            continue;
-        }
+        if ((ending_ = ending_of(step, host_))) continue;
         pump_due_ = step.needs_time;
         block_ms_ = step.block_ms;
     }
@@ -42,7 +61,7 @@ void Rollback::keep_mark() {
     marks_.push_back(std::move(spare_marks_.back()));
     spare_marks_.pop_back();
     Mark& mark = marks_.back();
-    mark.where = replay_.position();
+    mark.where = host_.position();
     game_.save_to(mark.game);
     mark.block_ms = block_ms_;
 }
@@ -70,22 +89,20 @@ void Rollback::confirm(std::int64_t played) {
         heard_.pop_front();
 }
 
-// A key came for a millisecond already played: back to the last mark
+// A key came for millisecond `late`, already played: back to the last mark
 // before it, and over to the present at once. The game may end on the way.
-std::optional<ExitReason> Rollback::correct() {
-    const std::optional<std::int64_t> late = session_.take_correction();
-    if (!late) return std::nullopt;
+std::optional<ExitReason> Rollback::correct(std::int64_t late) {
     const auto started = std::chrono::steady_clock::now();
     // After the pump the game has not yet played the present millisecond.
     const std::int64_t present = now();
-    go_back_before(*late);
+    go_back_before(late);
     const std::optional<ExitReason> end = play_over_to(present);
     // The whole picture as it is now: a restored picture is touched all over.
     if (screen_left_ != game_.where().screen_left)
         host_.set_screen_left(screen_left_ = game_.where().screen_left);
     host_.present();
     ++figures_.count;
-    figures_.deepest_ms = std::max(figures_.deepest_ms, present - *late);
+    figures_.deepest_ms = std::max(figures_.deepest_ms, present - late);
     figures_.time_spent +=
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     return end;
@@ -100,7 +117,7 @@ void Rollback::go_back_before(std::int64_t ms) {
     const Mark& from = marks_.back();
     forget_after(from.where.ms);
     game_.restore(from.game);
-    replay_.go_back(from.where);
+    host_.go_back(from.where);
     pump_due_ = true;
     block_ms_ = from.block_ms;
 }
@@ -114,35 +131,15 @@ std::optional<ExitReason> Rollback::play_over_to(std::int64_t present) {
             if (now() >= present) return std::nullopt;
             keep_mark();
             session_.replayed(now() + 1);
-            replay_.replay_pump();
+            host_.replay_pump();
             pump_due_ = false;
         }
-        const GameStep& step = game_.advance(host_.tick_count(), host_);
+        const GameStep& step = step_game(game_, host_);
         if (step.window_opened) host_.show_window(game_.PicScreen.image());
         hear(step.cues, true, present);
         if (const std::optional<ExitReason> end = ending_of(step, host_)) return end;
         pump_due_ = step.needs_time;
         block_ms_ = step.block_ms;
-    }
-}
-
-// The game ended: an end a late key may still undo counts once every key
-// up to it is sure. Nothing when a correction undid it.
-std::optional<ExitReason> Rollback::sure_end(ExitReason why) {
-    for (;;) {
-        if (why == ExitReason::failed) return why;
-        switch (replay_.await_sure(now())) {
-            case SessionStep::go:
-                confirm(now());
-                return why;
-            case SessionStep::end:
-                return session_over();
-            case SessionStep::wait:
-                break;
-        }
-        const std::optional<ExitReason> end = correct();
-        if (!end) return std::nullopt;
-        why = *end;
     }
 }
 
@@ -155,7 +152,7 @@ ExitReason Rollback::session_over() {
     if (const std::int64_t sure = session_.sure_ms(); sure + 1 < now() && !marks_.empty()) {
         go_back_before(sure + 1);
         play_over_to(sure);
-        replay_.replay_pump();
+        host_.replay_pump();
     }
     confirm(now() - 1);
     return ExitReason::script_end;
@@ -184,17 +181,6 @@ std::string corrections_text(const CorrectionFigures& corrections) {
                   static_cast<long long>(corrections.deepest_ms),
                   static_cast<double>(corrections.time_spent.count()) / 1000.0);
     return line;
-}
-
-ExitReason run_session_ahead(Game& game, Host& host, ReplayHost& replay, Session& session,
-                             const VirtualClock& clock, SessionLog log, CorrectionFigures* figures) {
-    if (log.trace) log.trace->lines().hold();
-    if (log.recorder) log.recorder->hold_lines(clock);
-    Rollback rollback(game, host, replay, session, log);
-    const ExitReason why = rollback.run();
-    end_session(why, clock, log);
-    if (figures) *figures = rollback.figures();
-    return why;
 }
 
 }  // namespace vuro

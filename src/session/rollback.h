@@ -25,28 +25,11 @@
 #include <vector>
 
 #include "game/game.h"
-#include "session/host.h"
-#include "session/playback.h"
 #include "session/session.h"
+#include "session/session_host.h"
 #include "session/session_loop.h"
 
 namespace vuro {
-
-// A host whose game clock and keys can be put back to a moment of the
-// session and played over from there, without waiting for real time.
-class ReplayHost {
-public:
-    using Position = PlaybackHost::Position;
-    virtual ~ReplayHost() = default;
-    virtual Position position() const = 0;
-    // The game clock and the keys back to `position`; real time goes on.
-    virtual void go_back(Position position) = 0;
-    // One millisecond played over: the clock moves on, and nothing else
-    // happens (no wait, no news from the desktop, nothing sent).
-    virtual void replay_pump() = 0;
-    // The session's await_sure, with the host's keys.
-    virtual SessionStep await_sure(std::int64_t ms) = 0;
-};
 
 // What the corrections of a session came to.
 struct CorrectionFigures {
@@ -55,21 +38,21 @@ struct CorrectionFigures {
     std::chrono::microseconds time_spent{0};  // going back and playing over, in all
 };
 
-class Rollback {
+class Rollback : public SessionRunner {
 public:
     static constexpr std::int64_t kMarkEveryMs = 50;
     // A sound the corrected past started longer ago than this is dropped.
     static constexpr std::int64_t kLatestSoundMs = 50;
 
-    Rollback(Game& game, Host& host, ReplayHost& replay, Session& session, SessionLog log);
+    // Holds the trace's and the recording's lines until they are sure.
+    Rollback(Game& game, SessionHost& host, SessionLog log);
 
-    // Runs the game to its end and says why.
-    ExitReason run();
+    std::optional<ExitReason> tick() override;
     const CorrectionFigures& figures() const { return figures_; }
 
 private:
     struct Mark {
-        ReplayHost::Position where;
+        SessionHost::Position where;
         GameSnapshot game;
         std::uint32_t block_ms;  // the wait of the pump due
     };
@@ -79,26 +62,26 @@ private:
         bool operator==(const Heard&) const = default;
     };
 
-    std::int64_t now() const { return replay_.position().ms; }
+    std::int64_t now() const { return host_.elapsed_ms(); }
     void keep_mark();
     void let_go_of_marks_after(std::size_t kept);
     void confirm(std::int64_t played);
-    std::optional<ExitReason> correct();
+    std::optional<ExitReason> correct(std::int64_t late);
     void go_back_before(std::int64_t ms);
     std::optional<ExitReason> play_over_to(std::int64_t present);
-    std::optional<ExitReason> sure_end(ExitReason why);
     ExitReason session_over();
     void hear(const std::vector<Cue>& cues, bool replaying, std::int64_t present);
     void forget_after(std::int64_t ms);
 
     Game& game_;
-    Host& host_;
-    ReplayHost& replay_;
+    SessionHost& host_;
     Session& session_;
     SessionLog log_;
     std::deque<Mark> marks_;
     std::vector<Mark> spare_marks_;
     std::deque<Heard> heard_;
+    // The game ended: the end counts once every key up to it is sure.
+    std::optional<ExitReason> ending_;
     bool pump_due_ = false;
     std::uint32_t block_ms_ = 0;
     int screen_left_ = 8;
@@ -107,11 +90,5 @@ private:
 
 // The line that tells them: "corrections: N, the deepest D ms back, T ms in all".
 std::string corrections_text(const CorrectionFigures& corrections);
-
-// Runs an online session on a host that can go back, then ends its trace
-// and recording as run_session does. `figures`, if given, gets what the
-// corrections came to.
-ExitReason run_session_ahead(Game& game, Host& host, ReplayHost& replay, Session& session,
-                             const VirtualClock& clock, SessionLog log, CorrectionFigures* figures = nullptr);
 
 }  // namespace vuro

@@ -33,12 +33,12 @@ public:
     // the window, taken at game millisecond `event.ms` (or this side's
     // script ended there).
     virtual void local_event(ScriptEvent event, ScriptPlayer& keys) = 0;
-    // Whether the game clock may move on to millisecond `ms`. A session
-    // that must wait may block a millisecond or two before answering, when
-    // `may_block` says so; it adds what came meanwhile to `keys`.
-    virtual SessionStep step_to(std::int64_t /*ms*/, ScriptPlayer& /*keys*/, bool /*may_block*/) {
-        return SessionStep::go;
-    }
+    // Whether the game clock may move on to millisecond `ms`, never
+    // waiting; it adds what came meanwhile to `keys`.
+    virtual SessionStep step_to(std::int64_t /*ms*/, ScriptPlayer& /*keys*/) { return SessionStep::go; }
+    // The host's turn while the session waits (a friend's keys for `ms`):
+    // waits a moment for news, adding what came to `keys`.
+    virtual void wait_for_news(std::int64_t /*ms*/, ScriptPlayer& /*keys*/) {}
     // How long the host may sleep through a wait of the game at most
     // before asking step_to again.
     virtual std::int64_t longest_sleep_ms() const { return INT64_MAX; }
@@ -53,8 +53,8 @@ public:
     // the session but for keys (online, the hash of every game second).
     virtual void replayed(std::int64_t /*ms*/) {}
     // The game ended at millisecond `ms`: go once every key up to it is
-    // known; wait when a late key came, so that the game plays over; end
-    // when the session is over.
+    // known; end when the session is over; wait otherwise (a late key may
+    // have come meanwhile, for the game to play over). Never waits itself.
     virtual SessionStep await_sure(std::int64_t /*ms*/, ScriptPlayer& /*keys*/) { return SessionStep::go; }
     // True once this machine's player ended the session (watching a
     // recording, ESC or the close button do).

@@ -2,6 +2,17 @@
 
 namespace vuro {
 
+// The events of the millisecond the host let pass come first, one by one,
+// as long as the game takes them (the farewell puts off the rest).
+const GameStep& step_game(Game& game, Host& host) {
+    while (game.takes_events()) {
+        const std::optional<InputEvent> event = host.next_event();
+        if (!event) break;
+        game.take_event(*event);
+    }
+    return game.advance(host.tick_count());
+}
+
 void show_picture(const Game& game, const GameStep& step, Host& host, int& screen_left) {
     if (step.window_opened) host.show_window(game.PicScreen.image());
     if (step.screen_left != screen_left) host.set_screen_left(screen_left = step.screen_left);
@@ -22,16 +33,23 @@ void show_step(const Game& game, const GameStep& step, Host& host, int& screen_l
 
 std::optional<ExitReason> ending_of(const GameStep& step, Host& host) {
     if (step.end == ExitReason::failed) host.report_fatal(step.failure);
+    if (host.failed()) return ExitReason::failed;
     return step.end;
 }
 
-ExitReason run_game(Game& game, Host& host) {
-    int screen_left = 8;
+std::optional<ExitReason> StraightRun::tick() {
     for (;;) {
-        const GameStep& step = game.advance(host.tick_count(), host);
-        show_step(game, step, host, screen_left);
-        if (const std::optional<ExitReason> end = ending_of(step, host)) return *end;
-        if (step.needs_time && !host.pump_events(step.block_ms)) return ExitReason::script_end;
+        if (pump_due_) {
+            const Pump pump = host_.try_pump(block_ms_);
+            if (pump == Pump::not_yet) return std::nullopt;
+            if (pump == Pump::over) return ExitReason::script_end;
+            pump_due_ = false;
+        }
+        const GameStep& step = step_game(game_, host_);
+        show_step(game_, step, host_, screen_left_);
+        if (const std::optional<ExitReason> end = ending_of(step, host_)) return end;
+        pump_due_ = step.needs_time;
+        block_ms_ = step.block_ms;
     }
 }
 
@@ -40,12 +58,6 @@ void end_session(ExitReason why, const VirtualClock& clock, SessionLog log) {
     if (log.trace) log.trace->program_ended(why);
     const std::int64_t ms = clock.elapsed_ms();
     if (log.recorder) log.recorder->finish(why == ExitReason::script_end ? ms : ms + 1);
-}
-
-ExitReason run_session(Game& game, Host& host, const VirtualClock& clock, SessionLog log) {
-    const ExitReason why = run_game(game, host);
-    end_session(why, clock, log);
-    return why;
 }
 
 }  // namespace vuro

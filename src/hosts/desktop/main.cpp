@@ -22,9 +22,8 @@
 #include "hosts/desktop/sdl_host.h"
 #include "net/build_id.h"
 #include "net/connect.h"
-#include "session/playback.h"
+#include "session/game_session.h"
 #include "session/script.h"
-#include "session/session_loop.h"
 #include "session/session_recorder.h"
 #include "session/trace.h"
 
@@ -292,18 +291,17 @@ int main(int argc, char** argv) {
         // For measuring the frames (bench/window_figures.sh): a file that
         // gets the moment of every refresh of the window.
         if (const char* frame_log = std::getenv("VURO_FRAME_LOG")) host->log_presents(frame_log);
-        const vuro::SessionLog log{&trace, files->recorder.get()};
-        vuro::CorrectionFigures corrections;
-        const vuro::ExitReason why =
-            line.watch_file ? vuro::watch_session(game, *host, *host, host->clock(), log)
-            : lockstep
-                ? vuro::run_session_ahead(game, *host, *host, *lockstep, host->clock(), log, &corrections)
-                : vuro::run_session(game, *host, host->clock(), log);
+        using Kind = vuro::GameSession::Kind;
+        vuro::GameSession session(line.watch_file ? Kind::watching
+                                  : lockstep      ? Kind::online
+                                                  : Kind::straight,
+                                  game, *host, {&trace, files->recorder.get()});
+        const vuro::ExitReason why = session.run();
         if (why == vuro::ExitReason::failed) return 1;
         if (!lockstep) return 0;
         const int status =
             vuro::net::finish_online(*lockstep, host->clock().elapsed_ms(), why,
-                                     files->recorder ? files->recorder->path() : "", corrections);
+                                     files->recorder ? files->recorder->path() : "", session.corrections());
         // The friend gone or the games apart: the window says so before it goes.
         if (lockstep->end() && !lockstep->close_asked())
             host->hold_with_note(" - " + lockstep->end()->message + " (any key closes the window)",

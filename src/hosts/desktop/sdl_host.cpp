@@ -51,9 +51,9 @@ SdlHost::SdlLibrary::~SdlLibrary() {
 
 SdlHost::SdlHost(std::string data_folder, DisplayOptions display, KeyTable keys,
                  std::vector<ScriptEvent> script)
-    : input_(std::move(keys), [this] { window_.toggle_full_screen(); }),
-      window_(std::move(data_folder), clock_.real(), std::move(display)),
-      keys_(std::move(script)) {}
+    : SessionHost(std::move(script), 0, true),
+      input_(std::move(keys), [this] { window_.toggle_full_screen(); }),
+      window_(std::move(data_folder), *real_clock(), std::move(display)) {}
 
 // On X11 the clock sleeps on the window's own connection to the X server.
 void SdlHost::show_window(const Image& screen) {
@@ -61,40 +61,12 @@ void SdlHost::show_window(const Image& screen) {
     x_connection_ = window_.x_connection();
 }
 
-// What was drawn since the last refresh shows first; then the game clock
-// moves on a millisecond once real time has come to it and the session lets
-// it, the keys taken at the game millisecond that has caught up with the
-// moment, as a replay takes them.
-bool SdlHost::pump_events(std::uint32_t block_ms) {
-    window_.present_if_changed();
-    return clock_.pump(block_ms, *session_, keys_, [this](std::int64_t ms) { return take_news(ms); });
-}
-
-void SdlHost::seek(Position position) {
-    clock_.seek(position.ms);
-    keys_.seek(position.next_event);
-}
-
-void SdlHost::set_fast(bool fast) {
-    clock_.set_fast(fast);
-}
-
-bool SdlHost::idle(std::uint32_t ms) {
-    window_.present_if_changed();
-    return clock_.idle(ms, [this](std::int64_t at) { return take_news(at); });
-}
-
-// SDL's queue is emptied at once: the window's own events are handled, and
-// the keys' events go to the session at game millisecond `ms`.
 bool SdlHost::take_news(std::int64_t ms) {
     input_.take_news();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
-    for (ScriptEvent& taken : input_.take_events()) {
-        taken.ms = ms;
-        session_->local_event(std::move(taken), keys_);
-        if (session_->stopped()) return false;
-    }
+    for (ScriptEvent& taken : input_.take_events())
+        if (!hand_to_session(std::move(taken), ms)) return false;
     return true;
 }
 

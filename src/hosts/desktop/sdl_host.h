@@ -22,19 +22,13 @@
 #include "hosts/desktop/sdl_clock.h"
 #include "hosts/desktop/sdl_input.h"
 #include "hosts/desktop/sdl_window.h"
-#include "session/host.h"
-#include "session/paced_clock.h"
-#include "session/playback.h"
-#include "session/rollback.h"
-#include "session/script_player.h"
 #include "session/session.h"
+#include "session/session_host.h"
 
 namespace vuro {
 
-class SdlHost : public Host, public PlaybackHost, public ReplayHost {
+class SdlHost : public SessionHost {
 public:
-    using Position = PlaybackHost::Position;
-
     // Starts SDL; throws StartupFailure when there is no display. The icon
     // comes from `data_folder`; the window shows as `display` says, and
     // `keys` says which physical keys stand for the game's key codes.
@@ -45,20 +39,12 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Where this machine's key events go (the session must outlive the
-    // host's use of it); by default they happen at once.
-    void set_session(Session& session) { session_ = &session; }
     // Plays a recording (the script given) with this machine's keys as its
     // remote control.
     void watch(WatchSession& session) {
-        session_ = &session;
+        set_session(session);
         input_.hear_remote_control();
     }
-    // Told of every event of the session as it happens (a recording).
-    void on_happening(std::function<void(const ScriptEvent&)> listener) {
-        keys_.on_happening(std::move(listener));
-    }
-    const VirtualClock& clock() const { return clock_.game(); }
     // Writes the moment of every refresh to the file, for measuring the frames.
     void log_presents(const std::string& path) { window_.log_presents(path); }
     // Before the game, while waiting for a friend: opens the window at once,
@@ -78,25 +64,9 @@ public:
     void show_window(const Image& screen) override;
     void present() override { window_.present(); }
     void set_screen_left(int left) override { window_.set_screen_left(left); }
-    std::uint32_t tick_count() override { return clock_.game().tick_count(); }
-    bool pump_events(std::uint32_t block_ms) override;
-    std::optional<InputEvent> next_event() override { return keys_.next_event(clock_.game().elapsed_ms()); }
     void play_wav(const std::string& path) override { audio_.play_wav(path); }
     void beep() override { audio_.beep(); }
     void report_fatal(const std::string& message) override;
-
-    Position position() const override { return {clock_.game().elapsed_ms(), keys_.position()}; }
-    void seek(Position position) override;
-    // Online, a correction: back and over again, real time going on.
-    void go_back(Position position) override {
-        clock_.go_back(position.ms);
-        keys_.seek(position.next_event);
-    }
-    void replay_pump() override { clock_.replay_step(); }
-    SessionStep await_sure(std::int64_t ms) override { return session_->await_sure(ms, keys_); }
-    void set_fast(bool fast) override;
-    bool idle(std::uint32_t ms) override;
-    std::optional<RemoteCommand> take_command() override { return session_->take_command(); }
 
 private:
     // SDL itself, up for as long as the host lives: first in, last out.
@@ -107,21 +77,21 @@ private:
         SdlLibrary& operator=(const SdlLibrary&) = delete;
     };
 
-    // Takes the news at game millisecond `ms`; false when this machine's
-    // player stopped the session.
-    bool take_news(std::int64_t ms);
+    // SDL's queue is emptied at once: the window's own events are handled,
+    // and the keys' events go to the session at game millisecond `ms`.
+    bool take_news(std::int64_t ms) override;
+    bool sleep_until_event(int timeout_ms) override {
+        return sleep_until_sdl_event(x_connection_, timeout_ms);
+    }
+    void present_if_changed() override { window_.present_if_changed(); }
     void handle(const SDL_Event& event);
 
     SdlLibrary library_;
     SdlAudio audio_;
     int x_connection_ = -1;  // the X server's socket the window's events come on, once shown
-    PacedGameClock clock_{[this](int ms) { return sleep_until_sdl_event(x_connection_, ms); }};
     SdlInput input_;
     SdlWindow window_;
     const Image blank_screen_{kScreenWidth, kScreenHeight};  // shown until the game shows its own
-    ScriptPlayer keys_;
-    LocalSession local_session_;
-    Session* session_ = &local_session_;
 };
 
 }  // namespace vuro

@@ -23,8 +23,8 @@
 #include "game/game.h"
 #include "hosts/replay/replay_online.h"
 #include "hosts/replay/scripted_host.h"
+#include "session/game_session.h"
 #include "session/script.h"
-#include "session/session_loop.h"
 #include "session/session_recorder.h"
 #include "session/trace.h"
 
@@ -180,20 +180,20 @@ int main(int argc, char** argv) {
     try {
         const auto fonts = vuro::open_game_font();
         vuro::Game game(*fonts, options.data_folder, vuro::load_bmp_file, &trace, options.language);
-        const vuro::SessionLog log{&trace, recorder.get()};
-        if (!online)
-            return vuro::run_session(game, host, host.clock(), log) == vuro::ExitReason::failed ? 1 : 0;
-        online->compare_with_friend(game);
-        vuro::CorrectionFigures corrections;
-        const vuro::ExitReason why =
-            vuro::run_session_ahead(game, host, host, online->session(), host.clock(), log, &corrections);
+        if (online) online->compare_with_friend(game);
+        using Kind = vuro::GameSession::Kind;
+        vuro::GameSession session(online ? Kind::online : Kind::straight, game, host,
+                                  {&trace, recorder.get()});
+        const vuro::ExitReason why = session.run();
+        if (!host.shot_failure().empty()) {
+            host.report_fatal(host.shot_failure());
+            return kBadUsage;
+        }
         if (why == vuro::ExitReason::failed) return 1;
-        return online->finish(host.elapsed_ms(), why, options.record_file, corrections);
+        if (!online) return 0;
+        return online->finish(host.elapsed_ms(), why, options.record_file, session.corrections());
     } catch (const vuro::StartupFailure& failure) {
         host.report_fatal(failure.message);
         return 1;
-    } catch (const vuro::ShotFailure& failure) {
-        std::fprintf(stderr, "vurorudeva-replay: %s\n", failure.message.c_str());
-        return kBadUsage;
     }
 }

@@ -14,6 +14,7 @@
 #include "config/online_options.h"
 #include "game/game.h"
 #include "hosts/replay/scripted_host.h"
+#include "session/rollback.h"
 
 namespace vuro {
 
