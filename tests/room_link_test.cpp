@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,93 @@ TEST(RoomLink, TellsWhyItCannotPlay) {
     const auto nobody = Player::page(port);
     EXPECT_EQ(nobody->open_room(), "");
     EXPECT_EQ(nobody->error, "the relay could not be reached");
+}
+
+// A relay's room in memory, as the page's handshake sees one: the room
+// made on asking, both paired when the friend enters, the frames passed on.
+// Its pipes fail the test if anything waits on them.
+class MemoryRoom {
+public:
+    class Pipe final : public FramePipe {
+    public:
+        Pipe(MemoryRoom& room, int side) : room_(room), side_(side) {}
+        State state() const override { return closed_ ? State::closed : State::open; }
+        void send(std::span<const std::uint8_t> frame) override {
+            if (!closed_) room_.heard(side_, {frame.begin(), frame.end()});
+        }
+        std::vector<std::vector<std::uint8_t>> take_frames() override { return std::exchange(inbox, {}); }
+        void wait(std::uint32_t) override { ADD_FAILURE() << "the handshake waited on the pipe"; }
+        void close() override { closed_ = true; }
+        std::uint64_t bytes_sent() const override { return 0; }
+        std::uint64_t bytes_received() const override { return 0; }
+        std::vector<std::vector<std::uint8_t>> inbox;
+
+    private:
+        MemoryRoom& room_;
+        int side_;
+        bool closed_ = false;
+    };
+
+    Pipe& pipe(int side) { return pipes_[side]; }
+
+private:
+    void heard(int side, const std::vector<std::uint8_t>& frame) {
+        const std::optional<RelayFrame> relay = decode_relay_frame(frame);
+        ASSERT_TRUE(relay);
+        if (std::holds_alternative<OpenRoom>(*relay)) tell(side, RoomMade{"7K3MQ9XFR2"});
+        if (std::holds_alternative<JoinRoom>(*relay))
+            for (const int each : {0, 1}) tell(each, Paired{});
+        if (std::holds_alternative<Forward>(*relay)) pipes_[1 - side].inbox.push_back(frame);
+    }
+    void tell(int side, const RelayFrame& frame) { pipes_[side].inbox.push_back(encode_relay_frame(frame)); }
+
+    Pipe pipes_[2] = {{*this, 0}, {*this, 1}};
+};
+
+// The page steps its handshake once a frame and never waits: the room's
+// code shows once, both start with the host's delay, the host's first keys
+// sent at once after its start wait for the guest's poll, and the guest's
+// close does not wait for the pipe.
+TEST(RoomLink, StepsWithoutWaiting) {
+    MemoryRoom room;
+    RoomLink host(room.pipe(0), kBuild), guest(room.pipe(1), kBuild);
+    host.begin_open_room(120);
+    std::optional<Handshake> hosted, joined;
+    int opened = 0;
+    bool joining = false;
+    for (int frame = 0; frame < 100 && !(hosted && joined); ++frame) {
+        if (!hosted && (hosted = host.advance()) && *hosted) {
+            ASSERT_TRUE(host.send(Inputs{100, {}}));
+        }
+        opened += host.room_just_opened();
+        if (host.room_just_opened()) {
+            EXPECT_EQ(host.room_code(), "7K3MQ9XFR2");
+            guest.begin_join_room(host.room_code());
+            joining = true;
+        }
+        if (joining && !joined) joined = guest.advance();
+    }
+    ASSERT_TRUE(hosted && joined) << "still shaking hands";
+    ASSERT_TRUE(*hosted) << hosted->error;
+    ASSERT_TRUE(*joined) << joined->error;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(joined->input_delay_ms, 120);
+    EXPECT_EQ(guest.poll(0).messages, (std::vector<Message::Body>{Inputs{100, {}}}));
+
+    guest.close(ByeReason::quit);
+    EXPECT_EQ(host.poll(0).end, (LinkEnd{LinkEnd::Why::bye, ByeReason::quit}));
+}
+
+TEST(RoomLink, APlayerWhoGivesUpStopsWaiting) {
+    MemoryRoom room;
+    RoomLink guest(room.pipe(1), kBuild);
+    guest.begin_join_room("7K3MQ9XFR2");
+    EXPECT_FALSE(guest.advance()) << "paired, and waiting for a welcome";
+    guest.give_up();
+    const std::optional<Handshake> ended = guest.advance();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->error, kStoppedWaiting);
+    EXPECT_EQ(room.pipe(1).state(), FramePipe::State::closed);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/build_id.cpp
           -DOUTPUT=${CMAKE_BINARY_DIR}/generated/build_id.cpp -P ${CMAKE_SOURCE_DIR}/cmake/build_id.cmake
   DEPENDS ${VURO_BUILD_ID_INPUTS} cmake/build_id.cmake)
 add_library(vuro_net STATIC src/net/messages.cpp src/net/relay_messages.cpp src/net/game_link.cpp
-  src/net/room_link.cpp src/net/lockstep.cpp ${CMAKE_BINARY_DIR}/generated/build_id.cpp)
+  src/net/handshake.cpp src/net/room_link.cpp src/net/lockstep.cpp ${CMAKE_BINARY_DIR}/generated/build_id.cpp)
 target_link_libraries(vuro_net PUBLIC vuro_scripted)
 
 # The replay runner under node, reading and writing the machine's own files

@@ -19,6 +19,22 @@ std::uint64_t now_ms() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+std::optional<Message::Body> IncomingMessages::take(std::span<const std::uint8_t> packet,
+                                                    LinkCounters& counters) {
+    std::optional<Message> message;
+    if (packet.size() > kMaxMessageSize)
+        ++counters.oversize;
+    else if (!(message = decode_message(packet)))
+        ++counters.undecodable;
+    if (!message) return std::nullopt;
+    if (message->sequence != next_expected_) {
+        ++counters.out_of_sequence;
+        return std::nullopt;
+    }
+    ++next_expected_;
+    return std::move(message->body);
+}
+
 Taken take_game_message(const Message::Body& message, Arrivals& arrivals) {
     if (const auto* ping = std::get_if<Ping>(&message)) return {.answer = Pong{ping->stamp}};
     if (const auto* bye = std::get_if<Bye>(&message)) return {.end = LinkEnd{LinkEnd::Why::bye, bye->reason}};

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct LinkOptions {
 struct Handshake {
     std::string error;  // empty on success; otherwise a sentence for the player
     std::uint16_t input_delay_ms = 0;
-    // The host: the middle one of its measured round trips; the guest: its link's estimate.
+    // The middle one of the round trips this side timed (net/handshake.h says how).
     std::uint32_t round_trip_ms = 0;
     explicit operator bool() const { return error.empty(); }
 };
@@ -85,6 +86,17 @@ public:
     virtual bool relayed() const = 0;
 
     virtual ~GameLink() = default;
+};
+
+// The friend's messages in the order sent: a packet is decoded, and its
+// message taken only when it is the next of the sender's sequence; the rest
+// is dropped and counted.
+class IncomingMessages {
+public:
+    std::optional<Message::Body> take(std::span<const std::uint8_t> packet, LinkCounters& counters);
+
+private:
+    std::uint32_t next_expected_ = 1;
 };
 
 // A handshake the player gave up.

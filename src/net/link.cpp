@@ -138,7 +138,8 @@ int NetLink::service(ENetEvent& event, std::uint32_t timeout_ms) {
 }
 
 void NetLink::prepare(ENetPeer* peer) {
-    peers_[peer->incomingPeerID] = {.since_ms = now_ms()};
+    peers_[peer->incomingPeerID] = {};
+    peers_[peer->incomingPeerID].since_ms = now_ms();
     // The link's own check ends a silent session on time (friend_silent); ENet's
     // timeout, which may fire before it reads what has come, only backs it up.
     enet_peer_timeout(peer, 0, 2 * options_.silence_ms, 2 * options_.silence_ms);
@@ -209,22 +210,12 @@ NetLink::Heard NetLink::heard_packet(ENetEvent& event) {
         if (!forward) return {Heard::Kind::relay, event.peer, {}, false, std::move(*frame)};
         bytes = forward->payload;
     }
-    std::optional<Message> message;
-    if (bytes.size() > kMaxMessageSize)
-        ++counters_.oversize;
-    else if (!(message = decode_message(bytes)))
-        ++counters_.undecodable;
+    std::optional<Message::Body> message = peers_[event.peer->incomingPeerID].incoming.take(bytes, counters_);
     if (!message) return {Heard::Kind::dropped};
-    PeerState& peer = peers_[event.peer->incomingPeerID];
-    if (message->sequence != peer.next_expected) {
-        ++counters_.out_of_sequence;
-        return {Heard::Kind::dropped};
-    }
-    ++peer.next_expected;
     // The friend is alive while its messages come: ENet's own traffic goes
     // on even when a packet it refused holds up everything after it.
     if (event.peer == friend_) last_heard_ms_ = now_ms();
-    return {Heard::Kind::message, event.peer, std::move(message->body)};
+    return {Heard::Kind::message, event.peer, std::move(*message)};
 }
 
 // Nothing at all from the friend's address for the silence; or its
@@ -267,27 +258,17 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
         let_slow_callers_go(tell);
         const std::optional<Heard> heard = next_hello(kSliceMs);
         if (!heard) continue;
-        if (auto refused = check_hello(heard->peer, std::get<Hello>(heard->message))) {
-            tell(*refused);
-            continue;
-        }
         friend_ = heard->peer;
         last_heard_ms_ = now_ms();
-        send_to(friend_, Welcome{options_.protocol, build_id_});
-        if (const auto round_trip = measure_round_trip(stop)) {
-            const std::uint16_t delay = input_delay_ms.value_or(kDefaultInputDelayMs);
-            start_with(friend_, delay);
-            return {"", delay, *round_trip};
+        HostHandshake caller(build_id_, options_, input_delay_ms);
+        caller.heard(heard->message, now_ms());
+        host_caller(caller, stop);
+        if (caller.ending() == HostHandshake::Ending::started) {
+            start_with(friend_);
+            return *caller.outcome();
         }
         if (stop()) break;
-        if (friend_) {
-            tell("a game that did not answer its pings within " + duration(options_.pings_within_ms()));
-            enet_peer_disconnect_now(friend_, kLeaving);
-        } else {
-            tell("your friend left before the game started");
-        }
-        friend_ = nullptr;
-        end_.reset();
+        let_caller_go(caller, tell);
     }
     if (friend_) close(ByeReason::quit);
     return failed(kStoppedWaiting);
@@ -300,47 +281,40 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
 // the friend's hello comes either way, directly or through the relay.
 Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
                                 std::optional<std::uint16_t> input_delay_ms) {
+    room_->choose_input_delay(input_delay_ms);
     Knocking knocking;
-    while (!stop()) {
+    while (!room_->outcome() && !stop()) {
         knock(knocking);
-        const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::connected && heard.peer != relay_) {
-            if (!knocking.on || !same_address(heard.peer->address, enet_address_of(knocking.at)))
-                enet_peer_reset(heard.peer);
-            continue;
+        Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::connected && heard.peer != relay_ &&
+            (!knocking.on || !same_address(heard.peer->address, enet_address_of(knocking.at))))
+            enet_peer_reset(heard.peer);
+        if (heard.kind == Heard::Kind::left && !room_->heard_hello() && reached_directly(knocking))
+            heard = {};  // the relay let go of a friend who reached this side directly
+        if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address)
+            knocking = {true, *paired->friend_address, now_ms() + kDirectTryMs, 0};
+        // The friend's hello comes through the relay or directly: the friend is where it came from.
+        if (heard.kind == Heard::Kind::message && !room_->heard_hello() &&
+            std::holds_alternative<Hello>(heard.message)) {
+            friend_ = heard.peer;
+            last_heard_ms_ = now_ms();
         }
-        if (heard.kind == Heard::Kind::left && heard.peer == relay_ && !reached_directly(knocking)) {
-            end_with({LinkEnd::Why::left});
-            return failed("your friend left the room before the game started; the room is closed");
-        }
-        if (heard.kind == Heard::Kind::relay) {
-            if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address)
-                knocking = {true, *paired->friend_address, now_ms() + kDirectTryMs, 0};
-            continue;
-        }
-        if (heard.kind != Heard::Kind::message) continue;
-        const Hello* hello = std::get_if<Hello>(&heard.message);
-        if (!hello) {
-            ++counters_.unexpected;
-            continue;
-        }
-        friend_ = heard.peer;
-        if (auto refused = check_hello(friend_, *hello)) return failed(*refused + "; the room is closed");
-        last_heard_ms_ = now_ms();
-        send_to(friend_, Welcome{options_.protocol, build_id_});
-        if (const auto round_trip = measure_round_trip(stop)) {
-            const std::uint16_t delay = input_delay_ms.value_or(kDefaultInputDelayMs);
-            start_with(friend_, delay);
-            let_relay_go();
-            return {"", delay, *round_trip};
-        }
-        if (!stop())
-            return failed(friend_ ? "your friend's game did not answer its pings within " +
-                                        duration(options_.pings_within_ms())
-                                  : "your friend left before the game started");
+        step_in_room(heard);
     }
-    if (friend_) close(ByeReason::quit);
-    return failed(kStoppedWaiting);
+    if (!room_->outcome()) {
+        if (friend_) close(ByeReason::quit);
+        return failed(kStoppedWaiting);
+    }
+    const Handshake handshake = *room_->outcome();
+    if (handshake) {
+        start_with(friend_);
+        let_relay_go();
+    } else {
+        // The friend, or the relay, has all it was sent (a refusal) before it is let go.
+        if (friend_) enet_peer_disconnect_later(friend_, kLeaving);
+        friend_ = nullptr;
+    }
+    return handshake;
 }
 
 // A datagram to the friend's address every kKnockEveryMs while knocking is
@@ -446,19 +420,9 @@ void NetLink::let_slow_callers_go(const TellTurnedAway& tell) {
     }
 }
 
-// Nothing when the guest's game matches ours; else the guest is refused and
-// told why, and so is the caller.
-std::optional<std::string> NetLink::check_hello(ENetPeer* peer, const Hello& hello) {
-    if (hello.protocol == options_.protocol && hello.build_id == build_id_) return std::nullopt;
-    turn_away(peer, hello.protocol != options_.protocol ? RefuseReason::protocol_mismatch
-                                                        : RefuseReason::build_mismatch);
-    return mismatch(hello.protocol, hello.build_id, options_.protocol, build_id_);
-}
-
 // The game starts with the guest as the friend; anyone else still connected
 // is told the game is full.
-void NetLink::start_with(ENetPeer* peer, std::uint16_t delay) {
-    send_to(peer, Start{delay});
+void NetLink::start_with(ENetPeer* peer) {
     started_ = true;
     host_->totalSentData = 0;
     waiting_hellos_.clear();
@@ -468,47 +432,55 @@ void NetLink::start_with(ENetPeer* peer, std::uint16_t delay) {
     }
 }
 
-// The middle one of the round trips, or nothing when the friend left, went
-// silent, left a ping unanswered or the caller stopped.
-std::optional<std::uint32_t> NetLink::measure_round_trip(const std::function<bool()>& stop) {
-    std::vector<std::uint32_t> round_trips;
-    const std::uint64_t deadline = now_ms() + options_.pings_within_ms();
-    for (int i = 0; i < options_.pings; ++i) {
-        const auto stamp = static_cast<std::uint32_t>(now_ms());
-        send_to(friend_, Ping{stamp});
-        const std::optional<std::uint32_t> pong = await_pong(stamp, deadline, stop);
-        if (!pong) return std::nullopt;
-        round_trips.push_back(*pong - stamp);
+// The caller's handshake, to its end or the player's stop. Another
+// caller's hello meanwhile waits its turn.
+void NetLink::host_caller(HostHandshake& caller, const std::function<bool()>& stop) {
+    send_to_friend(caller.take_outgoing());
+    while (!caller.outcome() && !stop()) {
+        const Heard heard = next(kSliceMs);
+        if (heard.kind == Heard::Kind::left && heard.peer == friend_) caller.friend_left();
+        if (heard.kind == Heard::Kind::message && heard.peer != friend_) hold_hello(heard);
+        if (heard.kind == Heard::Kind::message && heard.peer == friend_ &&
+            !caller.heard(heard.message, now_ms()))
+            ++counters_.unexpected;
+        if (friend_silent()) caller.friend_silent();
+        caller.tick(now_ms());
+        send_to_friend(caller.take_outgoing());
     }
-    return middle_round_trip(std::move(round_trips));
 }
 
-// When the pong for the ping stamped `stamp` came back, before `deadline`.
-// Another caller's hello meanwhile waits its turn.
-std::optional<std::uint32_t> NetLink::await_pong(std::uint32_t stamp, std::uint64_t deadline,
-                                                 const std::function<bool()>& stop) {
-    while (!stop() && now_ms() < deadline) {
-        const Heard heard = next(kSliceMs);
-        if ((heard.kind == Heard::Kind::left && heard.peer == friend_) || friend_silent()) {
-            end_with({LinkEnd::Why::left});
-            return std::nullopt;
-        }
-        if (heard.kind != Heard::Kind::message) continue;
-        if (heard.peer != friend_) {
-            const Hello* hello = std::get_if<Hello>(&heard.message);
-            if (hello && waiting_hellos_.size() < kHostPeers) {
-                peers_[heard.peer->incomingPeerID].said_hello = true;
-                waiting_hellos_.push_back({heard.peer, *hello});
-            } else {
-                ++counters_.unexpected;
-            }
-            continue;
-        }
-        const Pong* pong = std::get_if<Pong>(&heard.message);
-        if (pong && pong->stamp == stamp) return static_cast<std::uint32_t>(now_ms());
+void NetLink::hold_hello(const Heard& heard) {
+    const Hello* hello = std::get_if<Hello>(&heard.message);
+    if (!hello || waiting_hellos_.size() >= kHostPeers) {
         ++counters_.unexpected;
+        return;
     }
-    return std::nullopt;
+    peers_[heard.peer->incomingPeerID].said_hello = true;
+    waiting_hellos_.push_back({heard.peer, *hello});
+}
+
+// A caller the handshake failed with is let go (a refused one once its
+// refusal has gone), and the player told why.
+void NetLink::let_caller_go(const HostHandshake& caller, const TellTurnedAway& tell) {
+    switch (caller.ending()) {
+        case HostHandshake::Ending::refused:
+            enet_peer_disconnect_later(friend_, kLeaving);
+            tell(caller.outcome()->error);
+            break;
+        case HostHandshake::Ending::unanswered:
+            enet_peer_disconnect_now(friend_, kLeaving);
+            tell("a game that did not answer its pings within " + duration(options_.pings_within_ms()));
+            break;
+        default:
+            enet_peer_disconnect_now(friend_, kLeaving);
+            tell(caller.outcome()->error);
+    }
+    friend_ = nullptr;
+}
+
+// What a handshake says goes to the friend.
+void NetLink::send_to_friend(std::vector<Message::Body> messages) {
+    for (const Message::Body& message : messages) send_to(friend_, message);
 }
 
 // ---- Through a relay ----
@@ -527,28 +499,48 @@ std::string NetLink::connect_to_relay(const NetAddress& relay, const std::string
 
 std::string NetLink::open_room(const NetAddress& relay, const std::string& build_id, bool hide_address) {
     if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return error;
-    const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
-    while (now_ms() < deadline) {
+    room_ = RoomHandshake::open(build_id, options_, relay_where_, room_flags(hide_address), now_ms());
+    while (room_code().empty() && !room_->outcome()) {
         if (stopped()) return kStoppedWaiting;
-        const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::connected)
-            send_packet(friend_, encode_relay_frame(OpenRoom{kRelayProtocol, room_flags(hide_address)}));
-        if (heard.kind == Heard::Kind::left) return "the relay at " + relay_where_ + " closed the connection";
-        if (heard.kind != Heard::Kind::relay) continue;
-        if (const auto* made = std::get_if<RoomMade>(&heard.relay)) {
-            room_code_ = made->code;
-            return "";
-        }
-        if (const auto* refused = std::get_if<RelayRefused>(&heard.relay))
-            return relay_refusal(refused->reason);
+        step_in_room(next(kSliceMs));
     }
-    return "no relay answered at " + relay_where_ + " within " + duration(options_.answer_timeout_ms);
+    return room_->outcome() ? room_->outcome()->error : "";
 }
 
+const std::string& NetLink::room_code() const {
+    static const std::string kNone;
+    return room_ ? room_->room_code() : kNone;
+}
+
+// The guest through a relay, told the host's address, tries to reach it
+// directly before it says hello.
 Handshake NetLink::join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
                              bool hide_address) {
     if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return failed(error);
-    return await_joined(relay_where_, JoinRoom{kRelayProtocol, room_flags(hide_address), code});
+    room_ = RoomHandshake::join(build_id, options_, relay_where_, room_flags(hide_address), code, now_ms());
+    while (!room_->outcome()) {
+        if (stopped()) return joined(failed(kStoppedWaiting));
+        const Heard heard = next(kSliceMs);
+        if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address)
+            try_direct(*paired->friend_address);
+        step_in_room(heard);
+    }
+    return joined(*room_->outcome());
+}
+
+// One step of the handshake in the room, for what one event brought.
+void NetLink::step_in_room(const Heard& heard) {
+    const std::uint64_t now = now_ms();
+    if (heard.kind == Heard::Kind::connected && heard.peer == relay_) room_->opened();
+    if (heard.kind == Heard::Kind::relay) room_->heard_relay(heard.relay, now);
+    if (heard.kind == Heard::Kind::left) room_->lost();
+    if (heard.kind == Heard::Kind::message && (heard.peer != friend_ || !room_->heard(heard.message, now)))
+        ++counters_.unexpected;
+    if (friend_silent()) room_->friend_silent();
+    room_->tick(now);
+    if (const std::optional<RelayFrame> request = room_->take_request())
+        send_packet(relay_, encode_relay_frame(*request));
+    send_to_friend(room_->take_outgoing());
 }
 
 // ---- The guest ----
@@ -556,7 +548,20 @@ Handshake NetLink::join_room(const NetAddress& relay, const std::string& code, c
 Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
     if (const std::string error = connect_out({host_name, port}, build_id, 1, ""); !error.empty())
         return failed(error);
-    return await_joined(host_name + ":" + std::to_string(port), {});
+    GuestHandshake guest(build_id_, options_, guest_at_game(host_name + ":" + std::to_string(port), options_),
+                         now_ms());
+    while (!guest.outcome()) {
+        if (stopped()) return joined(failed(kStoppedWaiting));
+        const Heard heard = next(kSliceMs);
+        const std::uint64_t now = now_ms();
+        if (heard.kind == Heard::Kind::connected) guest.reachable(now);
+        if (heard.kind == Heard::Kind::left) guest.friend_left();
+        if (heard.kind == Heard::Kind::message && !guest.heard(heard.message, now)) ++counters_.unexpected;
+        if (friend_silent()) guest.friend_silent();
+        guest.tick(now);
+        send_to_friend(guest.take_outgoing());
+    }
+    return joined(*guest.outcome());
 }
 
 // A link of `peers` places connecting to `place` (named `what` in the error
@@ -572,74 +577,16 @@ std::string NetLink::connect_out(const NetAddress& place, const std::string& bui
     return "";
 }
 
-// The guest's handshake, to the start, or the friend let go.
-Handshake NetLink::await_joined(const std::string& where, const std::optional<JoinRoom>& room) {
-    Handshake handshake = await_welcome(where, room);
-    if (handshake) handshake = await_start();
-    if (!handshake && friend_) end_with({LinkEnd::Why::left});
+// The guest's handshake over: the game starts (the relay let go when the
+// host is reached directly), or the friend is let go.
+Handshake NetLink::joined(Handshake handshake) {
+    if (handshake) {
+        started_ = true;
+        let_relay_go();
+    } else if (friend_) {
+        end_with({LinkEnd::Why::left});
+    }
     return handshake;
-}
-
-// Connects, says hello, and waits for the host's answer.
-// Through a relay: connects, asks to enter the room, and says hello once in.
-Handshake NetLink::await_welcome(const std::string& where, const std::optional<JoinRoom>& room) {
-    const std::uint64_t deadline = now_ms() + options_.answer_timeout_ms;
-    while (now_ms() < deadline) {
-        if (stopped()) return failed(kStoppedWaiting);
-        const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::connected) {
-            if (room)
-                send_packet(friend_, encode_relay_frame(*room));
-            else
-                send_to(friend_, Hello{options_.protocol, build_id_});
-        }
-        if (heard.kind == Heard::Kind::left)
-            return failed((room ? "the relay at " : "the game at ") + where + " closed the connection");
-        if (heard.kind == Heard::Kind::relay) {
-            if (const auto* paired = std::get_if<Paired>(&heard.relay)) {
-                if (paired->friend_address) try_direct(*paired->friend_address);
-                send_to(friend_, Hello{options_.protocol, build_id_});
-            }
-            if (const auto* refused = std::get_if<RelayRefused>(&heard.relay))
-                return failed(relay_refusal(refused->reason));
-            continue;
-        }
-        if (heard.kind != Heard::Kind::message) continue;
-        if (const auto* refuse = std::get_if<Refuse>(&heard.message))
-            return failed(refusal(*refuse, options_.protocol, build_id_));
-        if (const auto* welcome = std::get_if<Welcome>(&heard.message)) {
-            if (welcome->protocol == options_.protocol && welcome->build_id == build_id_) return {};
-            turn_away(friend_, welcome->protocol != options_.protocol ? RefuseReason::protocol_mismatch
-                                                                      : RefuseReason::build_mismatch);
-            return failed(mismatch(welcome->protocol, welcome->build_id, options_.protocol, build_id_));
-        }
-        ++counters_.unexpected;
-    }
-    return failed((room ? "no relay answered at " : "no game answered at ") + where + " within " +
-                  duration(options_.answer_timeout_ms));
-}
-
-// Answers the host's pings until it starts the game.
-Handshake NetLink::await_start() {
-    last_heard_ms_ = now_ms();
-    while (!friend_silent()) {
-        if (stopped()) return failed(kStoppedWaiting);
-        const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::left) return failed("the host left before the game started");
-        if (heard.kind != Heard::Kind::message) continue;
-        if (const auto* ping = std::get_if<Ping>(&heard.message)) {
-            send_to(friend_, Pong{ping->stamp});
-        } else if (const auto* start = std::get_if<Start>(&heard.message)) {
-            started_ = true;
-            let_relay_go();
-            return {"", start->input_delay_ms, friend_->roundTripTime};
-        } else if (std::holds_alternative<Bye>(heard.message)) {
-            return failed("the host left before the game started");
-        } else {
-            ++counters_.unexpected;
-        }
-    }
-    return failed(describe({LinkEnd::Why::silence}, options_));
 }
 
 // ---- The game ----

@@ -29,6 +29,7 @@
 
 #include "config/online_options.h"
 #include "net/game_link.h"
+#include "net/handshake.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -69,7 +70,7 @@ public:
     // relay tells the friend this machine's address unless `hide_address`.
     // Returns an error sentence, or "" once the room is open.
     std::string open_room(const NetAddress& relay, const std::string& build_id, bool hide_address);
-    const std::string& room_code() const { return room_code_; }
+    const std::string& room_code() const;
     // The guest through a relay: enters the room of `code` and waits for the start.
     Handshake join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
                         bool hide_address);
@@ -92,7 +93,7 @@ private:
     // What the link knows of each of ENet's peers.
     struct PeerState {
         std::uint32_t next_send = 1;
-        std::uint32_t next_expected = 1;
+        IncomingMessages incoming;
         std::uint64_t since_ms = 0;  // when it began to connect, or connected
         bool said_hello = false;
     };
@@ -118,8 +119,9 @@ private:
     void send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes);
     std::string connect_out(const NetAddress& place, const std::string& build_id, std::size_t peers,
                             const std::string& what);
-    Handshake await_joined(const std::string& where, const std::optional<JoinRoom>& room);
+    Handshake joined(Handshake handshake);
     std::string connect_to_relay(const NetAddress& relay, const std::string& build_id);
+    void step_in_room(const Heard& heard);
     Handshake wait_in_room(const std::function<bool()>& stop, std::optional<std::uint16_t> input_delay_ms);
     // The host's knocking on the friend's address, told by the relay.
     struct Knocking {
@@ -141,14 +143,11 @@ private:
 
     std::optional<Heard> next_hello(std::uint32_t timeout_ms);
     void let_slow_callers_go(const TellTurnedAway& tell);
-    std::optional<std::string> check_hello(ENetPeer* peer, const Hello& hello);
-    void start_with(ENetPeer* peer, std::uint16_t delay);
-    std::optional<std::uint32_t> measure_round_trip(const std::function<bool()>& stop);
-    std::optional<std::uint32_t> await_pong(std::uint32_t stamp, std::uint64_t deadline,
-                                            const std::function<bool()>& stop);
-
-    Handshake await_welcome(const std::string& where, const std::optional<JoinRoom>& room = {});
-    Handshake await_start();
+    void host_caller(HostHandshake& caller, const std::function<bool()>& stop);
+    void hold_hello(const Heard& heard);
+    void let_caller_go(const HostHandshake& caller, const TellTurnedAway& tell);
+    void start_with(ENetPeer* peer);
+    void send_to_friend(std::vector<Message::Body> messages);
 
     void take(const Message::Body& message, Arrivals& arrivals);
 
@@ -164,7 +163,7 @@ private:
     ENetPeer* relay_ = nullptr;  // the relay, while its room is in use
     std::function<bool()> stop_;
     std::string relay_where_;
-    std::string room_code_;
+    std::optional<RoomHandshake> room_;  // the handshake through the relay's room
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
     std::uint64_t last_datagram_ms_ = 0;  // from the friend's address

@@ -18,6 +18,7 @@
 
 #include "net/frame_pipe.h"
 #include "net/game_link.h"
+#include "net/handshake.h"
 
 namespace vuro::net {
 
@@ -27,23 +28,41 @@ public:
     RoomLink(const RoomLink&) = delete;
     RoomLink& operator=(const RoomLink&) = delete;
 
-    // Opening, joining and waiting ask `stop` now and then (the page's
-    // player gave up) and end with an error when it says so.
+    // ---- Finding the friend a step at a time, as the page does once a frame ----
+
+    // The host: asks for a room, then waits in it for the friend who
+    // enters, measures the round trip and starts; `input_delay_ms`, when
+    // given, is used instead of kDefaultInputDelayMs.
+    void begin_open_room(std::optional<std::uint16_t> input_delay_ms = {});
+    // The guest: enters the room of `code` and waits for the start.
+    void begin_join_room(const std::string& code);
+    // Takes the frames that came, sends what the handshake says and returns
+    // at once, never waiting: nothing while the handshake goes on, else how
+    // it ended (the game started, or why not). Once ended, says so again.
+    std::optional<Handshake> advance();
+    // The host: the room's code once the relay made it, else "".
+    const std::string& room_code() const { return room_code_; }
+    // The host: whether the room opened in the last advance(), for the
+    // code to be shown to the player.
+    bool room_just_opened() const { return room_just_opened_; }
+    // The player gave up: the next advance() ends with kStoppedWaiting.
+    void give_up() { given_up_ = true; }
+    // The same asked of `stop` at each advance().
     void give_up_when(std::function<bool()> stop) { stop_ = std::move(stop); }
 
-    // The host: opens a room (room_code() then says its code). Returns an
-    // error sentence, or "" once the room is open.
+    // ---- The same, waiting on the pipe between the steps ----
+
+    // The host: opens a room. Returns an error sentence, or "" once the room is open.
     std::string open_room();
-    const std::string& room_code() const { return room_code_; }
-    // The host: waits for the friend who enters the room, measures the
-    // round trip and starts; `input_delay_ms`, when given, is used instead
-    // of the one chosen from the round trip.
+    // The host, its room open: waits for the friend, as begin_open_room says.
     Handshake wait_for_friend(std::optional<std::uint16_t> input_delay_ms = {});
-    // The guest: enters the room of `code` and waits for the start.
+    // The guest: as begin_join_room, to the end.
     Handshake join_room(const std::string& code);
 
     bool send(const Message::Body& body) override;
     Arrivals poll(std::uint32_t timeout_ms) override;
+    // The bye goes out and the pipe is closed, without waiting: the pipe
+    // sends what it was given before it closes.
     void close(ByeReason reason, std::chrono::milliseconds wait = std::chrono::seconds(1)) override;
     LinkCounters counters() const override;
     std::chrono::milliseconds quiet_for() const override;
@@ -52,24 +71,23 @@ public:
 private:
     // What one frame from the relay meant.
     struct Heard {
-        enum class Kind { nothing, dropped, message, relay, left } kind = Kind::nothing;
+        enum class Kind { dropped, message, relay, left } kind = Kind::dropped;
         Message::Body message{};
         RelayFrame relay{};
     };
 
-    Heard next(std::uint32_t timeout_ms);
+    std::optional<std::vector<std::uint8_t>> next_frame();
+    bool pipe_ended() const { return pipe_.state() == FramePipe::State::closed; }
     Heard heard_frame(const std::vector<std::uint8_t>& frame);
+    void hear_frames(std::uint64_t now);
     void send_frame(const RelayFrame& frame);
     void send_message(const Message::Body& body);
-    std::string enter(const RelayFrame& request);
-    std::optional<std::string> check_game(std::uint16_t protocol, const std::string& build_id);
-    std::optional<std::uint32_t> measure_round_trip();
-    std::optional<std::uint32_t> await_pong(std::uint32_t stamp, std::uint64_t deadline);
-    Handshake await_welcome();
-    Handshake await_start(std::uint32_t round_trip_ms);
+    void send_what_the_handshake_says();
+    std::optional<Handshake> end_handshake(Handshake handshake);
+    std::optional<Handshake> advance_until(const std::function<bool()>& enough);
     void start();
     void take(const Message::Body& message, Arrivals& arrivals);
-    bool stopped() const { return stop_ && stop_(); }
+    bool stopped() const { return given_up_ || (stop_ && stop_()); }
     bool friend_silent() const;
     void end_with(LinkEnd end);
 
@@ -77,12 +95,15 @@ private:
     std::string build_id_;
     LinkOptions options_;
     std::function<bool()> stop_;
+    bool given_up_ = false;
+    std::optional<RoomHandshake> handshake_;
+    std::optional<Handshake> outcome_;
     std::string room_code_;
+    bool room_just_opened_ = false;
     std::vector<std::vector<std::uint8_t>> frames_;  // come, not yet read
     std::size_t next_frame_ = 0;
     std::uint32_t next_send_ = 1;
-    std::uint32_t next_expected_ = 1;
-    bool paired_ = false;
+    IncomingMessages incoming_;
     bool started_ = false;
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
