@@ -1,9 +1,8 @@
 # The browser edition, built by em++ (./web.sh): the game's own sources as
 # on the desktop; its glyphs from the table vuro_make_glyph_table drew with
 # the desktop's font; picture files read and written without SDL and libpng.
-# A failing start (no font) and a screen shot that cannot be written are
-# thrown to the main function, so everything is built and linked with
-# -fexceptions.
+# A failing start (no font) is thrown to the page's turn, so everything is
+# built and linked with -fexceptions.
 set(VURO_GLYPH_TABLE "" CACHE FILEPATH "The glyph table that vuro_make_glyph_table drew")
 if(NOT EXISTS "${VURO_GLYPH_TABLE}")
   message(FATAL_ERROR "The web build needs -DVURO_GLYPH_TABLE=FILE, drawn by vuro_make_glyph_table (./web.sh does both)")
@@ -69,9 +68,9 @@ endforeach()
 
 # The game on the page: web/index.html and web/host.js beside the script and
 # its WebAssembly, the sprite sheet and the sounds built in under /data. The
-# host's pumps give the browser its turns through ASYNCIFY, and so do the
-# waits for the relay's frames over the browser's WebSocket. The page's files,
-# and nothing else, go into site/, the folder a server publishes.
+# browser calls the page's turn once a frame; the game never waits inside it,
+# so the page needs no ASYNCIFY. The page's files, and nothing else, go into
+# site/, the folder a server publishes.
 set(VURO_SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(vurorudeva src/hosts/web/main.cpp src/hosts/web/web_host.cpp src/hosts/web/web_pads.cpp
   src/hosts/web/websocket_pipe.cpp src/hosts/web/web_online.cpp src/hosts/pad_keys.cpp
@@ -83,7 +82,7 @@ foreach(name tundra.bmp tundra_fall.wav tundra_hit.wav)
   list(APPEND VURO_EMBEDDED_DATA "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data/${name}@/data/${name}")
 endforeach()
 target_link_options(vurorudeva PRIVATE
-  -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1 -lwebsocket.js
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -lwebsocket.js
   ${VURO_EMBEDDED_DATA})
 set_target_properties(vurorudeva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VURO_SITE} LINK_DEPENDS
   "${CMAKE_SOURCE_DIR}/data/tundra.bmp;${CMAKE_SOURCE_DIR}/data/tundra_fall.wav;${CMAKE_SOURCE_DIR}/data/tundra_hit.wav")

@@ -1,5 +1,7 @@
 // The browser edition's entry point: the web host, the glyph table, and
-// the game. Where the desktop program would end (the farewell after ESC on
+// the game. main sets the page up and returns; the browser then calls the
+// page's turn once a frame: first the finding of a friend online, then the
+// session. Where the desktop program would end (the farewell after ESC on
 // the title), the page shows the end and offers another game.
 //
 // The page gives its options as arguments: `--watch FILE` plays a
@@ -26,9 +28,8 @@
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_online.h"
 #include "net/lockstep.h"
-#include "session/playback.h"
+#include "session/game_session.h"
 #include "session/script.h"
-#include "session/session_loop.h"
 #include "session/session_recorder.h"
 #include "session/trace.h"
 
@@ -79,6 +80,112 @@ struct Running {
     bool over = false;  // the recording and the trace are whole
 } running;
 
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The page's game: the friend found first, if any, so that the game's clock
+// and keys begin with the session; then the session, a turn at a time.
+class Page {
+public:
+    explicit Page(PageOptions options) : options_(std::move(options)) {
+        if (options_.room) room_friend_.emplace(options_.relay).begin(*options_.room);
+    }
+
+    // One turn: false once the page has nothing more to do.
+    bool turn() {
+        try {
+            if (session_) return play();
+            return room_friend_ ? find_friend() : start();
+        } catch (const vuro::StartupFailure& failure) {
+            report_fatal(failure.message);
+        } catch (const std::exception& failure) {
+            report_fatal(failure.what());
+        }
+        return false;
+    }
+
+private:
+    // Sets the game up; false, once the page said why, when it cannot start.
+    bool start();
+    void report_fatal(const std::string& message) {
+        if (host_)
+            host_->report_fatal(message);
+        else
+            std::fprintf(stderr, "vurorudeva: %s\n", message.c_str());
+    }
+    bool find_friend() {
+        const std::optional<bool> found = room_friend_->advance();
+        if (!found) return true;
+        return *found && start();
+    }
+    bool play();
+
+    PageOptions options_;
+    std::optional<vuro::RoomFriend> room_friend_;
+    std::unique_ptr<vuro::WebHost> host_;
+    std::unique_ptr<vuro::SessionRecorder> recorder_;
+    File trace_out_{nullptr, &std::fclose};
+    std::unique_ptr<const vuro::Font> fonts_;
+    std::unique_ptr<vuro::Trace> trace_;
+    // The game outlives the lockstep, which asks it for its hash to the end.
+    std::unique_ptr<vuro::Game> game_;
+    std::optional<vuro::net::LockstepSession> lockstep_;
+    std::optional<vuro::GameSession> session_;
+};
+
+bool Page::start() {
+    std::vector<vuro::ScriptEvent> watched;
+    if (options_.watch_file) {
+        std::string error;
+        std::optional<vuro::Script> script = vuro::read_script_file(*options_.watch_file, error);
+        if (!script) {
+            EM_ASM({ vuroHost.fatal(UTF8ToString($0)); },
+                   ("This recording cannot be watched: " + error).c_str());
+            return false;
+        }
+        std::fputs(vuro::left_out_text(*script, "vurorudeva: " + *options_.watch_file).c_str(), stderr);
+        watched = std::move(script->events);
+    }
+    host_ = std::make_unique<vuro::WebHost>(std::move(watched), options_.watch_file.has_value());
+    std::string error;
+    recorder_ = vuro::SessionRecorder::open(kRecording, error);
+    if (recorder_) host_->on_happening([this](const vuro::ScriptEvent& event) { recorder_->write(event); });
+    if (options_.trace_file) trace_out_.reset(std::fopen(options_.trace_file->c_str(), "w"));
+    running = {&host_->clock(), trace_out_.get(), options_.trace_file.value_or("")};
+    fonts_ = vuro::open_game_font();
+    trace_ = std::make_unique<vuro::Trace>(trace_out_.get(), host_->clock());
+    game_ = std::make_unique<vuro::Game>(*fonts_, kDataFolder, vuro::load_bmp_file, trace_.get(),
+                                         options_.language);
+    using Kind = vuro::GameSession::Kind;
+    Kind kind = options_.watch_file ? Kind::watching : Kind::straight;
+    if (room_friend_) {
+        host_->set_session(
+            lockstep_.emplace(room_friend_->link(), room_friend_->side(), room_friend_->delay_ms()));
+        lockstep_->set_digest([this] { return game_->hash(); });
+        lockstep_->play_ahead(vuro::net::LockstepSession::kPlayAheadMs);
+        kind = Kind::online;
+    }
+    session_.emplace(kind, *game_, *host_, vuro::SessionLog{trace_.get(), recorder_.get()});
+    return true;
+}
+
+bool Page::play() {
+    const std::optional<vuro::ExitReason> why = session_->tick();
+    if (!why) return true;
+    if (trace_out_) std::fflush(trace_out_.get());
+    running = {.trace_file = running.trace_file, .over = true};
+    if (*why == vuro::ExitReason::failed) return false;
+    page_shows_end(*why, lockstep_ ? lockstep_->finish_game(host_->clock().elapsed_ms(), *why) : "");
+    if (lockstep_)
+        std::fprintf(stderr, "vurorudeva: %s\n", vuro::corrections_text(session_->corrections()).c_str());
+    return false;
+}
+
+std::optional<Page> page;
+
+void page_turn() {
+    if (!page->turn()) emscripten_cancel_main_loop();
+}
+
 // A file of the page's own, whole; what the page writes stays far below the bound.
 std::string whole_file(const std::string& path) {
     constexpr std::size_t kLargest = std::size_t{64} << 20;
@@ -110,60 +217,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vuro_save_session() {
     }
 }
 
-// The friend is found before the game starts, so that the game's clock and
-// keys begin with the session; nothing when there is no game (the page says why).
+// The page is set up here, and played by the browser's turns: main returns
+// at once, and the page lives on.
 int main(int argc, char** argv) {
-    const PageOptions options = page_options(argc, argv);
-    std::optional<vuro::RoomFriend> room_friend;
-    if (options.room && !room_friend.emplace(options.relay).find(*options.room)) return 0;
-    std::vector<vuro::ScriptEvent> watched;
-    if (options.watch_file) {
-        std::string error;
-        std::optional<vuro::Script> script = vuro::read_script_file(*options.watch_file, error);
-        if (!script) {
-            EM_ASM({ vuroHost.fatal(UTF8ToString($0)); },
-                   ("This recording cannot be watched: " + error).c_str());
-            return 2;
-        }
-        std::fputs(vuro::left_out_text(*script, "vurorudeva: " + *options.watch_file).c_str(), stderr);
-        watched = std::move(script->events);
-    }
-    vuro::WebHost host(std::move(watched), options.watch_file.has_value());
-    std::string error;
-    const std::unique_ptr<vuro::SessionRecorder> recorder = vuro::SessionRecorder::open(kRecording, error);
-    if (recorder) host.on_happening([&recorder](const vuro::ScriptEvent& event) { recorder->write(event); });
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_out(
-        options.trace_file ? std::fopen(options.trace_file->c_str(), "w") : nullptr, &std::fclose);
-    running = {&host.clock(), trace_out.get(), options.trace_file.value_or("")};
-    try {
-        const auto fonts = vuro::open_game_font();
-        vuro::Trace trace(trace_out.get(), host.clock());
-        // The game outlives the lockstep, which asks it for its hash to the end.
-        vuro::Game game(*fonts, kDataFolder, vuro::load_bmp_file, &trace, options.language);
-        std::optional<vuro::net::LockstepSession> lockstep;
-        if (room_friend) {
-            host.set_session(
-                lockstep.emplace(room_friend->link(), room_friend->side(), room_friend->delay_ms()));
-            lockstep->set_digest([&game] { return game.hash(); });
-            lockstep->play_ahead(vuro::net::LockstepSession::kPlayAheadMs);
-        }
-        const vuro::SessionLog log{&trace, recorder.get()};
-        vuro::CorrectionFigures corrections;
-        const vuro::ExitReason why =
-            options.watch_file ? vuro::watch_session(game, host, host, host.clock(), log)
-            : lockstep ? vuro::run_session_ahead(game, host, host, *lockstep, host.clock(), log, &corrections)
-                       : vuro::run_session(game, host, host.clock(), log);
-        if (trace_out) std::fflush(trace_out.get());
-        running = {.trace_file = running.trace_file, .over = true};
-        if (why == vuro::ExitReason::failed) return 1;
-        page_shows_end(why, lockstep ? lockstep->finish_game(host.clock().elapsed_ms(), why) : "");
-        if (lockstep) std::fprintf(stderr, "vurorudeva: %s\n", vuro::corrections_text(corrections).c_str());
-        return 0;
-    } catch (const vuro::StartupFailure& failure) {
-        host.report_fatal(failure.message);
-        return 1;
-    } catch (const std::exception& failure) {
-        host.report_fatal(failure.what());
-        return 1;
-    }
+    page.emplace(page_options(argc, argv));
+    emscripten_set_main_loop(page_turn, 0, false);
+    return 0;
 }

@@ -66,18 +66,23 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* host) {
     return EM_FALSE;
 }
 
+// A hidden page gets no animation frames: a timer calls its turn instead,
+// so that a game online keeps its friend company.
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void* host) {
+    constexpr int kHiddenTurnMs = 10;
     if (event->hidden) static_cast<WebHost*>(host)->release_all_keys();
+    if (event->hidden)
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kHiddenTurnMs);
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     return EM_FALSE;
 }
 
 }  // namespace
 
 WebHost::WebHost(std::vector<ScriptEvent> watched, bool watching)
-    : client_(kClientWidth, kClientHeight),
-      keys_(std::move(watched)),
-      session_(watching ? static_cast<Session*>(&watch_session_) : &local_session_),
-      watching_(watching) {
+    : SessionHost(std::move(watched), 0, true), client_(kClientWidth, kClientHeight), watching_(watching) {
+    if (watching) set_session(watch_session_);
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(window, this, EM_TRUE, on_key);
     emscripten_set_keyup_callback(window, this, EM_TRUE, on_key);
@@ -114,43 +119,12 @@ void WebHost::set_screen_left(int left) {
     screen_left_ = left;
 }
 
-// What was drawn shows first; then a game millisecond, paced to real time.
-bool WebHost::pump_events(std::uint32_t block_ms) {
-    present_if_changed();
-    return clock_.pump(block_ms, *session_, keys_, [this](std::int64_t ms) { return take_news(ms); });
-}
-
-// The keys noted since the last news go to the session at game millisecond
-// `ms`, the controllers' presses first.
 bool WebHost::take_news(std::int64_t ms) {
     noted_.pad_presses(pads_.poll(), [this](int code) { return pads_.hold(code); });
     note_releases();
-    for (ScriptEvent& event : noted_.take()) {
-        event.ms = ms;
-        session_->local_event(std::move(event), keys_);
-        if (session_->stopped()) return false;
-    }
+    for (ScriptEvent& event : noted_.take())
+        if (!hand_to_session(std::move(event), ms)) return false;
     return true;
-}
-
-// The browser takes keys only while the game sleeps: it sleeps in short
-// turns, until a key comes or the time is up.
-bool WebHost::sleep_until_input(int timeout_ms) {
-    constexpr int kTurnMs = 4;
-    for (int slept = 0; noted_.empty() && slept < timeout_ms; slept += kTurnMs)
-        emscripten_sleep(static_cast<unsigned>(std::min(kTurnMs, timeout_ms - slept)));
-    if (timeout_ms <= 0) emscripten_sleep(0);
-    return !noted_.empty();
-}
-
-void WebHost::seek(Position position) {
-    clock_.seek(position.ms);
-    keys_.seek(position.next_event);
-}
-
-bool WebHost::idle(std::uint32_t ms) {
-    present_if_changed();
-    return clock_.idle(ms, [this](std::int64_t at) { return take_news(at); });
 }
 
 bool WebHost::note_key(const char* code, bool down, bool repeat, bool alt) {

@@ -41,32 +41,32 @@ RoomFriend::RoomFriend(const std::string& relay_url) : pipe_(relay_url), link_(p
     link_.give_up_when(page_gave_up);
 }
 
-bool RoomFriend::find(const std::string& room) {
-    const bool host = room == "new";
-    side_ = host ? net::Side::host : net::Side::guest;
-    const net::Handshake handshake = host ? open_room_and_wait() : join(room);
-    if (!handshake) {
-        page_shows_no_game(handshake.error);
+// A code that cannot be a room's is not taken to the relay.
+void RoomFriend::begin(const std::string& room) {
+    side_ = room == "new" ? net::Side::host : net::Side::guest;
+    if (side_ == net::Side::host) return link_.begin_open_room();
+    if (const std::optional<std::string> code = typed_code(room)) {
+        page_shows_joining(*code);
+        return link_.begin_join_room(*code);
+    }
+    not_a_code_ = "'" + room + "' is no room's code: a code is ten letters and digits, as 7K3M-Q9XF-R2";
+}
+
+std::optional<bool> RoomFriend::advance() {
+    if (!not_a_code_.empty()) {
+        page_shows_no_game(not_a_code_);
         return false;
     }
-    delay_ms_ = handshake.input_delay_ms;
+    const std::optional<net::Handshake> handshake = link_.advance();
+    if (link_.room_just_opened()) page_shows_room(link_.room_code());
+    if (!handshake) return std::nullopt;
+    if (!*handshake) {
+        page_shows_no_game(handshake->error);
+        return false;
+    }
+    delay_ms_ = handshake->input_delay_ms;
     page_shows_playing(side_, delay_ms_);
     return true;
-}
-
-net::Handshake RoomFriend::open_room_and_wait() {
-    if (const std::string error = link_.open_room(); !error.empty()) return {error};
-    page_shows_room(link_.room_code());
-    return link_.wait_for_friend();
-}
-
-// A code that cannot be a room's is not taken to the relay.
-net::Handshake RoomFriend::join(const std::string& typed) {
-    const std::optional<std::string> code = typed_code(typed);
-    if (!code)
-        return {"'" + typed + "' is no room's code: a code is ten letters and digits, as 7K3M-Q9XF-R2"};
-    page_shows_joining(*code);
-    return link_.join_room(*code);
 }
 
 }  // namespace vuro

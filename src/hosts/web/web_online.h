@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/step.h"
@@ -22,23 +23,23 @@ public:
     // The relay at `relay_url` (ws://HOST:PORT/relay).
     explicit RoomFriend(const std::string& relay_url);
 
-    // Opens a room when `room` is "new", else joins the room of that code,
-    // until the game starts. False, once the page says why (or has gone
-    // back, the player having given up), when there is no game.
-    bool find(const std::string& room);
+    // Opens a room when `room` is "new", else joins the room of that code.
+    void begin(const std::string& room);
+    // A turn of the finding, never waiting: nothing while it goes on; true
+    // once the game starts, false when there is none, the page having said
+    // why (or gone back, the player having given up).
+    std::optional<bool> advance();
 
     net::RoomLink& link() { return link_; }
     net::Side side() const { return side_; }
     std::uint16_t delay_ms() const { return delay_ms_; }
 
 private:
-    net::Handshake open_room_and_wait();
-    net::Handshake join(const std::string& typed);
-
     WebSocketPipe pipe_;
     net::RoomLink link_;
     net::Side side_ = net::Side::host;
     std::uint16_t delay_ms_ = 0;
+    std::string not_a_code_;  // why the code typed cannot be a room's
 };
 
 }  // namespace vuro

@@ -91,16 +91,9 @@ std::vector<std::vector<std::uint8_t>> WebSocketPipe::take_frames() {
     return std::exchange(frames_, {});
 }
 
-// The browser's turns come in short sleeps, so that a frame that came is
-// taken within a few milliseconds; the time is the page's real time, as a
-// browser may sleep a page longer than asked.
-void WebSocketPipe::wait(std::uint32_t ms) {
-    constexpr double kTurnMs = 4;
-    const double deadline = emscripten_get_now() + ms;
-    for (double now = emscripten_get_now();
-         frames_.empty() && socket_state_ != State::closed && now < deadline; now = emscripten_get_now())
-        emscripten_sleep(static_cast<unsigned>(std::min(kTurnMs, deadline - now) + 0.5));
-}
+// The page never waits: frames come between its turns, which the browser
+// calls.
+void WebSocketPipe::wait(std::uint32_t) {}
 
 // The browser sends what it holds before the close (a WebSocket closes
 // "lazily" for writing); what came and was not taken is of no more use to

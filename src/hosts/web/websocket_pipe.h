@@ -1,8 +1,8 @@
 // The page's carrier to a relay: a WebSocket to the relay's /relay with
 // the subprotocol vurorudeva-relay, every binary message one frame. The
-// browser hands the messages over only while the game's code sleeps
-// (ASYNCIFY), so the frames are queued as they come and waiting sleeps in
-// short turns.
+// browser hands the messages over between the page's turns, so the frames
+// are queued as they come, for the next turn to take; the page never waits
+// for them.
 //
 // The relay closes the connection right after its last frames (the
 // friend's bye, that the friend left), and the browser may tell the close
