@@ -68,7 +68,7 @@ void BM_Snapshot(benchmark::State& state) {
         const GameSnapshot snapshot = game.snapshot();
         bytes = sizeof snapshot +
                 sizeof(Colour) * (snapshot.screen.image.pixels.size() + snapshot.screen.loaded.pixels.size() +
-                                  snapshot.sheet.image.pixels.size() + snapshot.sheet.loaded.pixels.size());
+                                  snapshot.sheet->image.pixels.size() + snapshot.sheet->loaded.pixels.size());
         benchmark::DoNotOptimize(snapshot);
     }
     state.counters["bytes"] = static_cast<double>(bytes);

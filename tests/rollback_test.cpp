@@ -309,3 +309,41 @@ TEST(RollbackTest, ACorrectedPastIsHeardOnceAndOnlyWhatBeganWithinAFrame) {
 
 }  // namespace
 }  // namespace vuro
+
+namespace vuro {
+namespace {
+
+// Counts the marks a rollback holds at each pump, and makes its friend's
+// keys come on time from `on_time_from` on.
+struct CountingMarks : ScriptedHost {
+    Pump try_pump(std::uint32_t block_ms) override {
+        most_held = std::max(most_held, rollback->marks_held());
+        if (elapsed_ms() == on_time_from) late_friend->set_late_ms(1);
+        return ScriptedHost::try_pump(block_ms);
+    }
+    const Rollback* rollback = nullptr;
+    test::LateFriend* late_friend = nullptr;
+    std::int64_t on_time_from = 0;
+    std::size_t most_held = 0;
+};
+
+// Keys two seconds late need forty marks of a frame each; once the keys
+// come on time, all but a few go back to the machine.
+TEST(RollbackTest, TheMarksALateFriendNeededGoBackOnceItsKeysComeOnTime) {
+    test::LateFriend late_friend(test::keys_of(kRightPlayer), 2000);
+    CountingMarks host;
+    host.play_online(late_friend, test::script(std::string(kPlayer1) + std::string(kEnd)));
+    host.late_friend = &late_friend;
+    host.on_time_from = 22'000;
+    Game game = test::game_on();
+    Rollback rollback(game, host, {});
+    host.rollback = &rollback;
+    std::optional<ExitReason> why;
+    while (!(why = rollback.tick())) host.wait_turn();
+    EXPECT_EQ(why, ExitReason::script_end);
+    EXPECT_GE(host.most_held, 2000 / Rollback::kMarkEveryMs);
+    EXPECT_LE(rollback.marks_held(), 4u) << "of " << host.most_held << " at most";
+}
+
+}  // namespace
+}  // namespace vuro

@@ -28,6 +28,11 @@ void each_value(T& value, Visit& visit) {
     } else if constexpr (std::is_same_v<T, Image>) {
         visit(value.width), visit(value.height);
         if (!value.pixels.empty()) visit(value.pixels.front()), visit(value.pixels.back());
+    } else if constexpr (requires { typename T::element_type; }) {
+        // A part snapshots share is changed in a copy of the snapshot's own.
+        auto own = std::make_shared<std::remove_const_t<typename T::element_type>>(*value);
+        value = own;
+        each_value(*own, visit);
     } else if constexpr (requires {
                              value.size();
                              value[0];

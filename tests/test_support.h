@@ -44,6 +44,9 @@ public:
     LateFriend(std::vector<ScriptEvent> keys, std::int64_t late_ms)
         : keys_(std::move(keys)), late_ms_(late_ms) {}
 
+    // From now on the keys come `late_ms` after their millisecond.
+    void set_late_ms(std::int64_t late_ms) { late_ms_ = late_ms; }
+
     void local_event(ScriptEvent event, ScriptPlayer& keys) override { keys.add(std::move(event)); }
     SessionStep step_to(std::int64_t ms, ScriptPlayer& keys) override;
     std::int64_t sure_ms() const override { return told_to_; }

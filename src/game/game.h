@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,7 +71,9 @@ struct GameSnapshot {
     ProgramPoint where;
     KeyMemory keys;
     SurfaceState screen;
-    SurfaceState sheet;
+    // The sprite sheet changes only at start-up and at the farewell: the
+    // snapshots taken in between share one copy of it.
+    std::shared_ptr<const SurfaceState> sheet;
 };
 
 // A hash of every value of a snapshot, pictures and drawing settings
@@ -249,19 +252,23 @@ private:
     GameObserver* observer_;
     const ScreenTexts& texts_;
     StepControl control_;
+    // The sheet as the last snapshot saved or restored it, for the next to share.
+    mutable std::shared_ptr<const SurfaceState> sheet_kept_;
 };
 
 // A game is its state, all of it in GameSnapshot and the hash (the state and
 // the tables it derives from, where the program is, the two surfaces and the
 // keys), and what steps and shows it (the step's report and control, the
-// data folder and loader, the onlooker, the texts): a member added to Game
+// data folder and loader, the onlooker, the texts, the sheet kept for the
+// snapshots to share): a member added to Game
 // must go into the snapshot and the hash, or be such a part, and here.
 // Checked where pointers are 64 bits wide, which leaves no gap between them.
 static_assert(sizeof(void*) != 8 ||
                   sizeof(Game) == sizeof(GameState) + sizeof(FixedTables) + sizeof(ProgramPoint) +
                                       2 * sizeof(Surface) + sizeof(KeyMemory) + sizeof(GameStep) +
                                       sizeof(std::string) + sizeof(BitmapLoader) + sizeof(GameObserver*) +
-                                      sizeof(const ScreenTexts*) + sizeof(StepControl),
+                                      sizeof(const ScreenTexts*) + sizeof(StepControl) +
+                                      sizeof(std::shared_ptr<const SurfaceState>),
               "a member of Game must be in its snapshot and hash, or named here as no part of its state");
 
 }  // namespace vuro

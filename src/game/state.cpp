@@ -29,7 +29,12 @@ void Game::save_to(GameSnapshot& snapshot) const {
     snapshot.where = where_;
     snapshot.keys = keys;
     PicScreen.save_to(snapshot.screen);
-    PicGrp.save_to(snapshot.sheet);
+    if (!sheet_kept_ || !PicGrp.holds(*sheet_kept_)) {
+        auto sheet = std::make_shared<SurfaceState>();
+        PicGrp.save_to(*sheet);
+        sheet_kept_ = std::move(sheet);
+    }
+    snapshot.sheet = sheet_kept_;
 }
 
 void Game::restore(const GameSnapshot& snapshot) {
@@ -38,7 +43,8 @@ void Game::restore(const GameSnapshot& snapshot) {
     where_ = snapshot.where;
     keys = snapshot.keys;
     PicScreen.restore(snapshot.screen);
-    PicGrp.restore(snapshot.sheet);
+    PicGrp.restore(*snapshot.sheet);
+    sheet_kept_ = snapshot.sheet;
 }
 
 // Key set 0 is the cursor keys of the title menu, 1 Player1's cluster, 2 the

@@ -16,6 +16,8 @@ namespace {
 
 class Fnv1a {
 public:
+    explicit Fnv1a(bool with_pixels = true) : with_pixels_(with_pixels) {}
+
     // A count (std::size_t) is written as 64 bits on every machine: it is 32
     // in the browser's WebAssembly, whose game must hash as the desktop's.
     template <std::integral Number>
@@ -49,6 +51,21 @@ public:
     // A picture by its size and pixels; which of them the window has yet
     // to take is the window's business.
     void add(const Image& image) { add(image.width), add(image.height), add(image.pixels); }
+    // A surface: its drawn picture's pixels may be left out, as though it
+    // had none (the words on the screens are in each player's language).
+    void add(const SurfaceState& surface) {
+        add(surface.settings);
+        if (with_pixels_)
+            add(surface.image);
+        else
+            add(surface.image.width), add(surface.image.height), add(std::size_t{0});
+        add(surface.loaded);
+    }
+    // A part shared between snapshots, as if it were the snapshot's own.
+    template <typename Part>
+    void add(const std::shared_ptr<const Part>& part) {
+        add(*part);
+    }
     // Any other struct member by member, in their declared order.
     template <typename Struct>
     requires std::is_class_v<Struct>
@@ -58,6 +75,7 @@ public:
     std::uint64_t value() const { return hash_; }
 
 private:
+    bool with_pixels_;
     std::uint64_t hash_ = 0xCBF29CE484222325u;
 };
 
@@ -75,11 +93,11 @@ std::uint64_t snapshot_hash(const GameSnapshot& snapshot) {
     return hash.value();
 }
 
+// The drawn pictures' pixels are left out.
 std::uint64_t Game::hash() const {
-    GameSnapshot compared = snapshot();
-    compared.screen.image.pixels.clear();
-    compared.sheet.image.pixels.clear();
-    return snapshot_hash(compared);
+    Fnv1a hash(false);
+    hash.add(snapshot());
+    return hash.value();
 }
 
 }  // namespace vuro

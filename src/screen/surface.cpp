@@ -163,6 +163,14 @@ Colour Surface::Point(int x, int y) const {
     return image_.contains(x, y) ? image_.at(x, y) : 0;
 }
 
+bool Surface::holds(const SurfaceState& state) const {
+    const auto same = [](const Image& a, const Image& b) {
+        return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+    };
+    return static_cast<const DrawingSettings&>(*this) == state.settings && same(image_, state.image) &&
+           same(loaded_, state.loaded);
+}
+
 void Surface::restore(const SurfaceState& state) {
     static_cast<DrawingSettings&>(*this) = state.settings;
     image_ = state.image;

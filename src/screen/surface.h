@@ -27,6 +27,7 @@ struct DrawingSettings {
     int DrawMode = 13;  // 13 replace, 7 exclusive-or
     int FontSize = 9;   // 9, 18 or 21 points
     int FontBold = 0;   // -1 on, 0 off
+    bool operator==(const DrawingSettings&) const = default;
 };
 
 // Everything of a surface that decides what its drawing does next: a
@@ -57,6 +58,8 @@ public:
         state.loaded = loaded_;
     }
     void restore(const SurfaceState& state);
+    // Whether `state` is this surface's as it is now.
+    bool holds(const SurfaceState& state) const;
 
     // Line with a start point: a segment to (x + w, y + h), or the box with
     // these corners (outline, or filled with c whatever the fill settings).

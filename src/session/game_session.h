@@ -44,7 +44,8 @@ private:
 // what the corrections online came to.
 ExitReason run_game(Game& game, SessionHost& host);
 ExitReason run_session(Game& game, SessionHost& host, SessionLog log);
-ExitReason run_session_ahead(Game& game, SessionHost& host, SessionLog log, CorrectionFigures* figures = nullptr);
+ExitReason run_session_ahead(Game& game, SessionHost& host, SessionLog log,
+                             CorrectionFigures* figures = nullptr);
 ExitReason watch_session(Game& game, SessionHost& host, SessionLog log);
 
 }  // namespace vuro

@@ -1,10 +1,12 @@
 // A recording watched with a remote control: pause and go on, a frame at a
 // time, five seconds back or on, and from the start again. The game keeps a
-// mark (a snapshot of everything, and where the recording was) every ten
-// seconds of game time as it plays, every twenty once it holds its most
-// marks (and so on, every other mark let go), so that a long recording
-// holds no more than about 120 MB of them; a jump puts the game back at the last
-// mark before the moment asked for and plays on to it quietly and at once,
+// mark (a snapshot of everything, and where the recording was) every thirty
+// seconds of game time as it plays, every minute once it holds its most
+// marks (and so on, every other mark let go), so that a recording of any
+// length holds no more than 32 of them, about 28 MB (the sprite sheet is
+// shared between them); a jump puts the game back at the last mark before
+// the moment asked for and plays on to it quietly and at once (the game
+// plays half a minute in a few milliseconds),
 // so that from there it shows and plays exactly what playing straight
 // through showed and played. The trace, if any, gets what the game plays
 // again.
@@ -24,8 +26,8 @@ namespace vuro {
 class Playback : public SessionRunner {
 public:
     static constexpr std::int64_t kJumpMs = 5000;
-    static constexpr std::int64_t kFirstMarkEveryMs = 10'000;
-    static constexpr std::size_t kMostMarks = 120;
+    static constexpr std::int64_t kFirstMarkEveryMs = 30'000;
+    static constexpr std::size_t kMostMarks = 32;
 
     Playback(Game& game, SessionHost& tape, std::size_t most_marks = kMostMarks);
 

@@ -66,7 +66,8 @@ void Rollback::keep_mark() {
     mark.block_ms = block_ms_;
 }
 
-// A mark let go keeps its memory for the next: a snapshot is a megabyte.
+// A mark let go keeps its memory for the next: a snapshot is most of a
+// megabyte.
 void Rollback::let_go_of_marks_after(std::size_t kept) {
     while (marks_.size() > kept) {
         spare_marks_.push_back(std::move(marks_.back()));
@@ -85,6 +86,9 @@ void Rollback::confirm(std::int64_t played) {
         spare_marks_.push_back(std::move(marks_.front()));
         marks_.pop_front();
     }
+    // Spare marks past as many as the game holds now go back to the
+    // machine: a friend whose keys came very late once needs no more.
+    if (spare_marks_.size() > marks_.size()) spare_marks_.resize(marks_.size());
     while (!heard_.empty() && !marks_.empty() && heard_.front().ms < marks_.front().where.ms)
         heard_.pop_front();
 }

@@ -49,6 +49,8 @@ public:
 
     std::optional<ExitReason> tick() override;
     const CorrectionFigures& figures() const { return figures_; }
+    // The marks it holds, spare ones included: about a megabyte each.
+    std::size_t marks_held() const { return marks_.size() + spare_marks_.size(); }
 
 private:
     struct Mark {
