@@ -14,7 +14,7 @@
 // frontier: the game millisecond up to which this side's events are
 // complete. A side plays ahead of the friend's frontier by up to its lead,
 // the friend's keys taken to stay as they were; a friend's key that comes
-// for a millisecond already played is a correction, which the session loop
+// for a millisecond already played is a correction, which the rollback
 // plays over. At every game second whose keys are sure both compare a hash
 // of the game's state: two games gone apart stop, and their session is kept
 // for a bug report.

@@ -1,4 +1,4 @@
-// The system layer: what a host gives the session loop that steps the game.
+// The system layer: what a host gives the session that steps the game.
 //
 // The game never calls a host. The session (session_loop.h) is ticked by
 // the host's own turn: each tick runs the game until it needs time that has

@@ -1,5 +1,5 @@
 // The host of tests and replays: a virtual clock that moves only when the
-// session loop pumps, keys played from a script, no window and no sound
+// session pumps, keys played from a script, no window and no sound
 // card. Whatever the game does on it, it does the same way every run.
 #pragma once
 
