@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,20 +30,39 @@ struct OnlineGame {
     std::string who_plays() const;
 };
 
-// What the player's program hears of the finding: `stop` is asked now and
-// then while the host waits (an interrupt, a closed window); `room_open`
-// is told a relay room's code once it is open.
-struct Finding {
-    std::function<bool()> stop = [] { return false; };
-    std::function<void(const std::string& code)> room_open = [](const std::string&) {};
-};
-
 // A line about online play for the player, on standard error.
 void say(const std::string& line);
 
-// Connects as `choice` says. Nothing, after telling why, when there is no game.
-std::optional<OnlineGame> connect(const OnlineOptions& choice, const Finding& finding,
-                                  LinkOptions options = {});
+// What a finding found: the game, or nothing when there is none (after
+// telling why).
+using Found = std::optional<OnlineGame>;
+
+// Finds the friend as the options say, a step at a time from the player's
+// program's own turn, never waiting inside the network: the host waits
+// for its friend (directly or in a relay's room), the guest joins.
+class FriendFinder {
+public:
+    explicit FriendFinder(const OnlineOptions& choice, LinkOptions options = {});
+    ~FriendFinder();
+    FriendFinder(const FriendFinder&) = delete;
+    FriendFinder& operator=(const FriendFinder&) = delete;
+
+    // Takes what came and returns at once: nothing while the finding goes
+    // on, else what it found. Ended, the finder has nothing more to give.
+    std::optional<Found> advance();
+    // The player gave up: the next advance() ends with nothing.
+    void give_up();
+    // Sleeps until something comes from the network, or `ms` passed.
+    void wait(std::uint32_t ms);
+    // The room's code once the relay made it (the host through a relay), else "".
+    const std::string& room_code() const;
+    // Whether the room opened in the last advance(), for its code to be shown.
+    bool room_just_opened() const;
+
+private:
+    struct Search;  // the link and the plan, where there is online play
+    std::unique_ptr<Search> search_;
+};
 
 // Ends an online session once the game stopped at game millisecond `ms`
 // for `why`: the friend is told, the player is told how it ended and where

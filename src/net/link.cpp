@@ -17,7 +17,7 @@ namespace {
 // The friend, and places for callers who come meanwhile: strangers who
 // connect and say nothing hold one each for a stage's time at most.
 constexpr std::size_t kHostPeers = 8;
-constexpr std::uint32_t kSliceMs = 50;      // how often the waits look up
+constexpr std::uint32_t kSliceMs = 50;      // how long the waits sleep on the socket at most
 constexpr std::uint32_t kCloseSliceMs = 5;  // and the close, for the acknowledgement
 constexpr std::uint32_t kLeaving = 1;       // ENet's disconnect data: the peer left on purpose
 // Through a relay, how long the two games try to reach each other directly,
@@ -32,7 +32,7 @@ constexpr int kUsualHops = 64;
 // and counted; one ENet refused would hold up all that follows it.
 constexpr std::size_t kLongestPacketTaken = 64 * 1024;
 constexpr std::size_t kMaxWaitingData = 4 * kLongestPacketTaken;
-constexpr int kMaxEventsPerPoll = 256;  // a flood of packets cannot keep poll from returning
+constexpr int kMaxEventsPerPoll = 256;  // a flood of packets cannot keep poll or advance from returning
 // A game waiting for its friend pings it this often, directly: the friend's
 // machine answers at once, so that either side can tell a friend whose
 // messages are late (held up behind one ENet sends again) from one gone.
@@ -245,33 +245,124 @@ void NetLink::end_with(LinkEnd end) {
     friend_ = nullptr;
 }
 
+// ---- Finding the friend, a step at a time ----
+
+std::optional<Handshake> NetLink::advance() {
+    room_just_opened_ = false;
+    if (outcome_ || way_ == Way::none) return outcome_;
+    if (given_up_) {
+        outcome_ = stop_finding();
+        return outcome_;
+    }
+    for (int steps = 0; !outcome_ && steps < kMaxEventsPerPoll; ++steps)
+        if (!step()) break;
+    if (!room_open_ && !room_code().empty()) room_open_ = room_just_opened_ = true;
+    return outcome_;
+}
+
+// One step of the finding, for one event or none: false when nothing came.
+bool NetLink::step() {
+    switch (way_) {
+        case Way::hosting:
+            return step_hosting();
+        case Way::hosting_in_room:
+            return step_hosting_in_room();
+        case Way::joining:
+            return step_joining();
+        case Way::joining_room:
+            return direct_try_ ? step_direct_try() : step_joining_room();
+        case Way::none:
+            break;
+    }
+    return false;
+}
+
+// The player gave up: a host tells the caller it was busy with that it
+// quits (a room not yet open is simply left); a guest lets its host go.
+Handshake NetLink::stop_finding() {
+    const Handshake stopped = failed(kStoppedWaiting);
+    if (way_ == Way::joining || way_ == Way::joining_room) return joined(stopped);
+    const bool room_not_open = way_ == Way::hosting_in_room && room_code().empty();
+    if (friend_ && !room_not_open) close(ByeReason::quit);
+    return stopped;
+}
+
+std::vector<std::string> NetLink::take_turned_away() {
+    return std::exchange(turned_away_, {});
+}
+
+// Sleeps until something comes to the socket, or `ms` passed; not at all
+// while ENet holds events not yet taken.
+void NetLink::wait(std::uint32_t ms) {
+    if (!host_ || !enet_list_empty(&host_->dispatchQueue)) return;
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(host_->socket, &condition, ms);
+}
+
+// ---- The same, waiting on the socket between the steps ----
+
+// The steps taken until the handshake ends or `enough` says so first
+// (asked after every step).
+std::optional<Handshake> NetLink::advance_until(const std::function<bool()>& enough) {
+    for (;;) {
+        const std::optional<Handshake> ended = advance();
+        if (enough() || ended) return ended;
+        wait(kSliceMs);
+    }
+}
+
+Handshake NetLink::wait_for_friend(const std::function<bool()>& stop,
+                                   const std::function<void(const std::string&)>& turned_away,
+                                   std::optional<std::uint16_t> input_delay_ms) {
+    begin_waiting_for_friend(input_delay_ms);
+    return *advance_until([&] {
+        for (const std::string& why : take_turned_away())
+            if (turned_away) turned_away(why);
+        if (stop()) give_up();
+        return false;
+    });
+}
+
+Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
+    begin_join(host_name, port, build_id);
+    return *advance_until([] { return false; });
+}
+
+std::string NetLink::open_room(const NetAddress& relay, const std::string& build_id, bool hide_address) {
+    begin_open_room(relay, build_id, hide_address);
+    const std::optional<Handshake> ended = advance_until([this] { return room_open_; });
+    return ended ? ended->error : "";
+}
+
+Handshake NetLink::join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
+                             bool hide_address) {
+    begin_join_room(relay, code, build_id, hide_address);
+    return *advance_until([] { return false; });
+}
+
 // ---- The host ----
 
-Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const TellTurnedAway& turned_away,
-                                   std::optional<std::uint16_t> input_delay_ms) {
-    if (!host_) return failed("not hosting");
-    if (relay_) return wait_in_room(stop, input_delay_ms);
-    const auto tell = [&](const std::string& what) {
-        if (turned_away) turned_away(what);
-    };
-    while (!stop()) {
-        let_slow_callers_go(tell);
-        const std::optional<Heard> heard = next_hello(kSliceMs);
-        if (!heard) continue;
-        friend_ = heard->peer;
-        last_heard_ms_ = now_ms();
-        HostHandshake caller(build_id_, options_, input_delay_ms);
-        caller.heard(heard->message, now_ms());
-        host_caller(caller, stop);
-        if (caller.ending() == HostHandshake::Ending::started) {
-            start_with(friend_);
-            return *caller.outcome();
-        }
-        if (stop()) break;
-        let_caller_go(caller, tell);
-    }
-    if (friend_) close(ByeReason::quit);
-    return failed(kStoppedWaiting);
+void NetLink::begin_waiting_for_friend(std::optional<std::uint16_t> input_delay_ms) {
+    input_delay_ms_ = input_delay_ms;
+    if (room_)
+        room_->choose_input_delay(input_delay_ms);
+    else if (!host_)
+        outcome_ = failed("not hosting");
+    else if (way_ == Way::none)
+        way_ = Way::hosting;
+}
+
+// The host waiting directly: each caller's hello begins a handshake with
+// it, one caller at a time; another caller's hello meanwhile waits its turn.
+bool NetLink::step_hosting() {
+    if (!caller_) let_slow_callers_go();
+    const Heard heard = caller_ ? next(0) : next_hello();
+    if (caller_)
+        step_caller(heard);
+    else if (heard.kind == Heard::Kind::message)
+        begin_caller(heard);
+    if (caller_ && caller_->outcome()) end_caller();
+    return heard.kind != Heard::Kind::nothing;
 }
 
 // In a relay's room there is one caller, the friend who entered it: turned
@@ -279,42 +370,40 @@ Handshake NetLink::wait_for_friend(const std::function<bool()>& stop, const Tell
 // friend's address, the host knocks on it for a while, so that the friend's
 // attempt to reach it directly finds a way in through the host's router;
 // the friend's hello comes either way, directly or through the relay.
-Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
-                                std::optional<std::uint16_t> input_delay_ms) {
-    room_->choose_input_delay(input_delay_ms);
-    Knocking knocking;
-    while (!room_->outcome() && !stop()) {
-        knock(knocking);
-        Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::connected && heard.peer != relay_ &&
-            (!knocking.on || !same_address(heard.peer->address, enet_address_of(knocking.at))))
-            enet_peer_reset(heard.peer);
-        if (heard.kind == Heard::Kind::left && !room_->heard_hello() && reached_directly(knocking))
-            heard = {};  // the relay let go of a friend who reached this side directly
-        if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address)
-            knocking = {true, *paired->friend_address, now_ms() + kDirectTryMs, 0};
-        // The friend's hello comes through the relay or directly: the friend is where it came from.
-        if (heard.kind == Heard::Kind::message && !room_->heard_hello() &&
-            std::holds_alternative<Hello>(heard.message)) {
-            friend_ = heard.peer;
-            last_heard_ms_ = now_ms();
-        }
-        step_in_room(heard);
+bool NetLink::step_hosting_in_room() {
+    knock();
+    Heard heard = next(0);
+    if (heard.kind == Heard::Kind::connected && heard.peer != relay_ &&
+        (!knocking_.on || !same_address(heard.peer->address, enet_address_of(knocking_.at))))
+        enet_peer_reset(heard.peer);
+    if (heard.kind == Heard::Kind::left && !room_->heard_hello() && reached_directly())
+        heard = {};  // the relay let go of a friend who reached this side directly
+    if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address)
+        knocking_ = {true, *paired->friend_address, now_ms() + kDirectTryMs, 0};
+    // The friend's hello comes through the relay or directly: the friend is where it came from.
+    if (heard.kind == Heard::Kind::message && !room_->heard_hello() &&
+        std::holds_alternative<Hello>(heard.message)) {
+        friend_ = heard.peer;
+        last_heard_ms_ = now_ms();
     }
-    if (!room_->outcome()) {
-        if (friend_) close(ByeReason::quit);
-        return failed(kStoppedWaiting);
-    }
+    step_in_room(heard);
+    if (room_->outcome()) end_room_hosting();
+    return heard.kind != Heard::Kind::nothing;
+}
+
+// The game starts with the friend in the room (the relay let go when the
+// friend came directly); a friend refused, or the relay, has all it was
+// sent (a refusal) before it is let go.
+void NetLink::end_room_hosting() {
     const Handshake handshake = *room_->outcome();
     if (handshake) {
         start_with(friend_);
         let_relay_go();
     } else {
-        // The friend, or the relay, has all it was sent (a refusal) before it is let go.
         if (friend_) enet_peer_disconnect_later(friend_, kLeaving);
         friend_ = nullptr;
     }
-    return handshake;
+    outcome_ = handshake;
 }
 
 // A datagram to the friend's address every kKnockEveryMs while knocking is
@@ -324,53 +413,30 @@ Handshake NetLink::wait_in_room(const std::function<bool()>& stop,
 // first would leave it a mapping in the way of the friend's own, and the
 // router would send the friend's packets out from another port than the
 // one the host's router now lets in.
-void NetLink::knock(Knocking& knocking) {
-    if (!knocking.on || now_ms() >= knocking.until) return;
-    if (now_ms() < knocking.next) return;
+void NetLink::knock() {
+    if (!knocking_.on || now_ms() >= knocking_.until) return;
+    if (now_ms() < knocking_.next) return;
     static constexpr std::uint8_t kKnock[] = {'v', 'u', 'r', 'o'};
     // Set by name: the fields lie in another order on Windows.
     ENetBuffer buffer{};
     buffer.data = const_cast<std::uint8_t*>(kKnock);
     buffer.dataLength = sizeof kKnock;
-    const ENetAddress at = enet_address_of(knocking.at);
+    const ENetAddress at = enet_address_of(knocking_.at);
     set_packet_hops(host_->socket, kKnockHops);
     enet_socket_send(host_->socket, &at, &buffer, 1);
     set_packet_hops(host_->socket, kUsualHops);
-    knocking.next = now_ms() + kKnockEveryMs;
+    knocking_.next = now_ms() + kKnockEveryMs;
 }
 
 // Whether the friend reached the host directly, so that the relay is no longer needed.
-bool NetLink::reached_directly(const Knocking& knocking) const {
-    for (std::size_t i = 0; knocking.on && i < host_->peerCount; ++i) {
+bool NetLink::reached_directly() const {
+    for (std::size_t i = 0; knocking_.on && i < host_->peerCount; ++i) {
         const ENetPeer& peer = host_->peers[i];
         if (&peer != relay_ && peer.state == ENET_PEER_STATE_CONNECTED &&
-            same_address(peer.address, enet_address_of(knocking.at)))
+            same_address(peer.address, enet_address_of(knocking_.at)))
             return true;
     }
     return false;
-}
-
-// The guest, told the host's address: connects to it directly, for a while.
-// Reached, the host is the friend from now on; else the relay stays between them.
-//
-// The host's first knocks go out before the friend's first try: a try that
-// reached the host's router first would leave it a mapping in the way of
-// the host's own, as a knock would at the friend's.
-void NetLink::try_direct(const PublicAddress& host_address) {
-    const std::uint64_t deadline = now_ms() + kDirectTryMs;
-    for (const std::uint64_t knocked = now_ms() + kFirstKnocksMs; now_ms() < knocked;) next(kSliceMs);
-    ENetAddress address = enet_address_of(host_address);
-    ENetPeer* direct = enet_host_connect(host_, &address, 1, 0);
-    if (!direct) return;
-    while (now_ms() < deadline && !stopped()) {
-        const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::connected && heard.peer == direct) {
-            friend_ = direct;
-            return;
-        }
-        if (heard.kind == Heard::Kind::left && heard.peer == relay_) break;
-    }
-    enet_peer_reset(direct);
 }
 
 // Once the game starts directly, the relay's room is closed.
@@ -381,19 +447,20 @@ void NetLink::let_relay_go() {
 }
 
 // The next caller's hello: one that came while the host was busy with
-// another caller, or one heard now. Anything else from a caller is dropped.
-std::optional<NetLink::Heard> NetLink::next_hello(std::uint32_t timeout_ms) {
+// another caller, or the next event. A caller's message other than hello
+// is dropped.
+NetLink::Heard NetLink::next_hello() {
     while (!waiting_hellos_.empty()) {
         const WaitingHello waiting = waiting_hellos_.front();
         waiting_hellos_.pop_front();
         if (waiting.peer->state == ENET_PEER_STATE_CONNECTED)
             return Heard{Heard::Kind::message, waiting.peer, waiting.hello};
     }
-    Heard heard = next(timeout_ms);
-    if (heard.kind != Heard::Kind::message) return std::nullopt;
+    Heard heard = next(0);
+    if (heard.kind != Heard::Kind::message) return heard;
     if (!std::holds_alternative<Hello>(heard.message)) {
         ++counters_.unexpected;
-        return std::nullopt;
+        return {Heard::Kind::dropped};
     }
     peers_[heard.peer->incomingPeerID].said_hello = true;
     return heard;
@@ -402,7 +469,7 @@ std::optional<NetLink::Heard> NetLink::next_hello(std::uint32_t timeout_ms) {
 // A caller has one stage's time to connect and then to say hello: a stranger
 // who holds a place and says nothing is let go, and so is a connection
 // request never completed (forged, or from a caller who gave up).
-void NetLink::let_slow_callers_go(const TellTurnedAway& tell) {
+void NetLink::let_slow_callers_go() {
     const std::uint64_t now = now_ms();
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
         ENetPeer* peer = &host_->peers[i];
@@ -415,8 +482,9 @@ void NetLink::let_slow_callers_go(const TellTurnedAway& tell) {
         ++counters_.strangers;
         enet_peer_reset(peer);
         state = {};
-        tell(connected ? "a caller that said no hello within " + duration(options_.stage_ms)
-                       : "a connection request not completed within " + duration(options_.stage_ms));
+        turned_away_.push_back(connected ? "a caller that said no hello within " + duration(options_.stage_ms)
+                                         : "a connection request not completed within " +
+                                               duration(options_.stage_ms));
     }
 }
 
@@ -432,21 +500,25 @@ void NetLink::start_with(ENetPeer* peer) {
     }
 }
 
-// The caller's handshake, to its end or the player's stop. Another
-// caller's hello meanwhile waits its turn.
-void NetLink::host_caller(HostHandshake& caller, const std::function<bool()>& stop) {
-    send_to_friend(caller.take_outgoing());
-    while (!caller.outcome() && !stop()) {
-        const Heard heard = next(kSliceMs);
-        if (heard.kind == Heard::Kind::left && heard.peer == friend_) caller.friend_left();
-        if (heard.kind == Heard::Kind::message && heard.peer != friend_) hold_hello(heard);
-        if (heard.kind == Heard::Kind::message && heard.peer == friend_ &&
-            !caller.heard(heard.message, now_ms()))
-            ++counters_.unexpected;
-        if (friend_silent()) caller.friend_silent();
-        caller.tick(now_ms());
-        send_to_friend(caller.take_outgoing());
-    }
+// The caller who said `hello` becomes the friend while its handshake goes on.
+void NetLink::begin_caller(const Heard& hello) {
+    friend_ = hello.peer;
+    last_heard_ms_ = now_ms();
+    caller_.emplace(build_id_, options_, input_delay_ms_);
+    caller_->heard(hello.message, now_ms());
+    send_to_friend(caller_->take_outgoing());
+}
+
+// One step of the caller's handshake, for what one event brought.
+void NetLink::step_caller(const Heard& heard) {
+    if (heard.kind == Heard::Kind::left && heard.peer == friend_) caller_->friend_left();
+    if (heard.kind == Heard::Kind::message && heard.peer != friend_) hold_hello(heard);
+    if (heard.kind == Heard::Kind::message && heard.peer == friend_ &&
+        !caller_->heard(heard.message, now_ms()))
+        ++counters_.unexpected;
+    if (friend_silent()) caller_->friend_silent();
+    caller_->tick(now_ms());
+    send_to_friend(caller_->take_outgoing());
 }
 
 void NetLink::hold_hello(const Heard& heard) {
@@ -459,21 +531,34 @@ void NetLink::hold_hello(const Heard& heard) {
     waiting_hellos_.push_back({heard.peer, *hello});
 }
 
+// The caller's handshake over: the game starts with it, or it is let go
+// and the host waits on.
+void NetLink::end_caller() {
+    if (caller_->ending() == HostHandshake::Ending::started) {
+        start_with(friend_);
+        outcome_ = *caller_->outcome();
+    } else {
+        let_caller_go();
+    }
+    caller_.reset();
+}
+
 // A caller the handshake failed with is let go (a refused one once its
 // refusal has gone), and the player told why.
-void NetLink::let_caller_go(const HostHandshake& caller, const TellTurnedAway& tell) {
-    switch (caller.ending()) {
+void NetLink::let_caller_go() {
+    switch (caller_->ending()) {
         case HostHandshake::Ending::refused:
             enet_peer_disconnect_later(friend_, kLeaving);
-            tell(caller.outcome()->error);
+            turned_away_.push_back(caller_->outcome()->error);
             break;
         case HostHandshake::Ending::unanswered:
             enet_peer_disconnect_now(friend_, kLeaving);
-            tell("a game that did not answer its pings within " + duration(options_.pings_within_ms()));
+            turned_away_.push_back("a game that did not answer its pings within " +
+                                   duration(options_.pings_within_ms()));
             break;
         default:
             enet_peer_disconnect_now(friend_, kLeaving);
-            tell(caller.outcome()->error);
+            turned_away_.push_back(caller_->outcome()->error);
     }
     friend_ = nullptr;
 }
@@ -497,14 +582,13 @@ std::string NetLink::connect_to_relay(const NetAddress& relay, const std::string
     return "";
 }
 
-std::string NetLink::open_room(const NetAddress& relay, const std::string& build_id, bool hide_address) {
-    if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return error;
-    room_ = RoomHandshake::open(build_id, options_, relay_where_, room_flags(hide_address), now_ms());
-    while (room_code().empty() && !room_->outcome()) {
-        if (stopped()) return kStoppedWaiting;
-        step_in_room(next(kSliceMs));
+void NetLink::begin_open_room(const NetAddress& relay, const std::string& build_id, bool hide_address) {
+    way_ = Way::hosting_in_room;
+    if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) {
+        outcome_ = failed(error);
+        return;
     }
-    return room_->outcome() ? room_->outcome()->error : "";
+    room_ = RoomHandshake::open(build_id, options_, relay_where_, room_flags(hide_address), now_ms());
 }
 
 const std::string& NetLink::room_code() const {
@@ -512,20 +596,62 @@ const std::string& NetLink::room_code() const {
     return room_ ? room_->room_code() : kNone;
 }
 
+void NetLink::begin_join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
+                              bool hide_address) {
+    way_ = Way::joining_room;
+    if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) {
+        outcome_ = failed(error);
+        return;
+    }
+    room_ = RoomHandshake::join(build_id, options_, relay_where_, room_flags(hide_address), code, now_ms());
+}
+
 // The guest through a relay, told the host's address, tries to reach it
 // directly before it says hello.
-Handshake NetLink::join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
-                             bool hide_address) {
-    if (const std::string error = connect_to_relay(relay, build_id); !error.empty()) return failed(error);
-    room_ = RoomHandshake::join(build_id, options_, relay_where_, room_flags(hide_address), code, now_ms());
-    while (!room_->outcome()) {
-        if (stopped()) return joined(failed(kStoppedWaiting));
-        const Heard heard = next(kSliceMs);
-        if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address)
-            try_direct(*paired->friend_address);
-        step_in_room(heard);
+bool NetLink::step_joining_room() {
+    const Heard heard = next(0);
+    if (const auto* paired = std::get_if<Paired>(&heard.relay); paired && paired->friend_address) {
+        direct_try_ = DirectTry{heard, now_ms() + kFirstKnocksMs, now_ms() + kDirectTryMs};
+        return true;
     }
-    return joined(*room_->outcome());
+    step_joined_room(heard);
+    return heard.kind != Heard::Kind::nothing;
+}
+
+void NetLink::step_joined_room(const Heard& heard) {
+    step_in_room(heard);
+    if (room_->outcome()) outcome_ = joined(*room_->outcome());
+}
+
+// The guest, told the host's address: connects to it directly, for a while.
+// Reached, the host is the friend from now on; else the relay stays between
+// them. Then the room hears that the two are paired.
+//
+// The host's first knocks go out before the friend's first try: a try that
+// reached the host's router first would leave it a mapping in the way of
+// the host's own, as a knock would at the friend's.
+bool NetLink::step_direct_try() {
+    DirectTry& attempt = *direct_try_;
+    if (!attempt.peer && now_ms() >= attempt.knocked_ms) {
+        ENetAddress address = enet_address_of(*std::get<Paired>(attempt.paired.relay).friend_address);
+        attempt.peer = enet_host_connect(host_, &address, 1, 0);
+        if (!attempt.peer) attempt.until_ms = 0;
+    }
+    Heard heard;
+    if (now_ms() < attempt.until_ms) {
+        heard = next(0);
+        const bool reached =
+            attempt.peer && heard.kind == Heard::Kind::connected && heard.peer == attempt.peer;
+        const bool relay_gone = heard.kind == Heard::Kind::left && heard.peer == relay_;
+        if (!reached && !relay_gone) return heard.kind != Heard::Kind::nothing;
+        if (reached) friend_ = std::exchange(attempt.peer, nullptr);
+    }
+    if (attempt.peer) enet_peer_reset(attempt.peer);
+    const Heard paired = std::move(attempt.paired);
+    direct_try_.reset();
+    step_joined_room(paired);
+    if (heard.kind == Heard::Kind::left && !outcome_) step_joined_room(heard);  // the relay gone
+    return true;
 }
 
 // One step of the handshake in the room, for what one event brought.
@@ -545,23 +671,27 @@ void NetLink::step_in_room(const Heard& heard) {
 
 // ---- The guest ----
 
-Handshake NetLink::join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
-    if (const std::string error = connect_out({host_name, port}, build_id, 1, ""); !error.empty())
-        return failed(error);
-    GuestHandshake guest(build_id_, options_, guest_at_game(host_name + ":" + std::to_string(port), options_),
-                         now_ms());
-    while (!guest.outcome()) {
-        if (stopped()) return joined(failed(kStoppedWaiting));
-        const Heard heard = next(kSliceMs);
-        const std::uint64_t now = now_ms();
-        if (heard.kind == Heard::Kind::connected) guest.reachable(now);
-        if (heard.kind == Heard::Kind::left) guest.friend_left();
-        if (heard.kind == Heard::Kind::message && !guest.heard(heard.message, now)) ++counters_.unexpected;
-        if (friend_silent()) guest.friend_silent();
-        guest.tick(now);
-        send_to_friend(guest.take_outgoing());
+void NetLink::begin_join(const std::string& host_name, std::uint16_t port, const std::string& build_id) {
+    way_ = Way::joining;
+    if (const std::string error = connect_out({host_name, port}, build_id, 1, ""); !error.empty()) {
+        outcome_ = failed(error);
+        return;
     }
-    return joined(*guest.outcome());
+    guest_.emplace(build_id_, options_, guest_at_game(host_name + ":" + std::to_string(port), options_),
+                   now_ms());
+}
+
+bool NetLink::step_joining() {
+    const Heard heard = next(0);
+    const std::uint64_t now = now_ms();
+    if (heard.kind == Heard::Kind::connected) guest_->reachable(now);
+    if (heard.kind == Heard::Kind::left) guest_->friend_left();
+    if (heard.kind == Heard::Kind::message && !guest_->heard(heard.message, now)) ++counters_.unexpected;
+    if (friend_silent()) guest_->friend_silent();
+    guest_->tick(now);
+    send_to_friend(guest_->take_outgoing());
+    if (guest_->outcome()) outcome_ = joined(*guest_->outcome());
+    return heard.kind != Heard::Kind::nothing;
 }
 
 // A link of `peers` places connecting to `place` (named `what` in the error

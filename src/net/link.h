@@ -51,32 +51,56 @@ public:
     std::string host(std::uint16_t port, const std::string& build_id);
     std::uint16_t port() const;
 
-    // The host: waits for a friend whose game matches, measures the round
-    // trip and starts. Asks `stop` about every 50 ms and gives up with an
-    // error when it says so. A friend turned away (another build, another
-    // protocol) or one who leaves before the start is told to `turned_away`
-    // and the host waits on. `input_delay_ms`, when given, is used instead
-    // of the one chosen from the round trip.
+    // ---- Finding the friend a step at a time, as the host's turn does ----
+
+    // The host, listening or its room asked for: waits for a friend whose
+    // game matches, measures the round trip and starts. A friend turned
+    // away (another build, another protocol) or one who leaves before the
+    // start goes to take_turned_away(), and the host waits on.
+    // `input_delay_ms`, when given, is used instead of the one chosen from
+    // the round trip.
+    void begin_waiting_for_friend(std::optional<std::uint16_t> input_delay_ms = {});
+    // The guest: joins the host at `host_name` (a name or an address) and
+    // `port`, and waits for the start.
+    void begin_join(const std::string& host_name, std::uint16_t port, const std::string& build_id);
+    // The host through a relay: asks for a room there (room_code() says its
+    // code once it is open), and waits in it for the friend who enters, as
+    // begin_waiting_for_friend says. The relay tells the friend this
+    // machine's address unless `hide_address`.
+    void begin_open_room(const NetAddress& relay, const std::string& build_id, bool hide_address);
+    // The guest through a relay: enters the room of `code` and waits for the start.
+    void begin_join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
+                         bool hide_address);
+    // Takes what came, sends what the handshake says and returns at once,
+    // never waiting: nothing while the handshake goes on, else how it ended
+    // (the game started, or why not). Once ended, says so again.
+    std::optional<Handshake> advance();
+    const std::string& room_code() const;
+    // Whether the room opened in the last advance(), for its code to be shown.
+    bool room_just_opened() const { return room_just_opened_; }
+    // Why each caller turned away since the last call was, for the player.
+    std::vector<std::string> take_turned_away();
+    // The player gave up: the next advance() ends with kStoppedWaiting. A
+    // host tells the caller it is busy with that it quits, and waits a
+    // moment for the word to arrive, as close() does.
+    void give_up() { given_up_ = true; }
+    // Sleeps until something comes from the network, or `ms` passed.
+    void wait(std::uint32_t ms);
+
+    // ---- The same, waiting on the network between the steps ----
+
+    // Asks `stop` between the steps and gives up when it says so; tells
+    // `turned_away` of each caller let go.
     Handshake wait_for_friend(const std::function<bool()>& stop,
                               const std::function<void(const std::string&)>& turned_away = {},
                               std::optional<std::uint16_t> input_delay_ms = {});
-
-    // The guest: joins the host at `host_name` (a name or an address) and
-    // `port`, and waits for the start.
     Handshake join(const std::string& host_name, std::uint16_t port, const std::string& build_id);
-
-    // The host through a relay: opens a room there (room_code() says its
-    // code), then wait_for_friend waits for the friend who joins it. The
-    // relay tells the friend this machine's address unless `hide_address`.
-    // Returns an error sentence, or "" once the room is open.
+    // Returns an error sentence, or "" once the room is open; wait_for_friend
+    // then waits in it.
     std::string open_room(const NetAddress& relay, const std::string& build_id, bool hide_address);
-    const std::string& room_code() const;
-    // The guest through a relay: enters the room of `code` and waits for the start.
     Handshake join_room(const NetAddress& relay, const std::string& code, const std::string& build_id,
                         bool hide_address);
-    // Joining, opening a room or waiting for the start ask `stop` about
-    // every 50 ms, and give up when it says so.
-    void give_up_when(std::function<bool()> stop) { stop_ = std::move(stop); }
+
     bool relayed() const override { return friend_ && friend_ == relay_; }
 
     bool send(const Message::Body& body) override;
@@ -102,7 +126,6 @@ private:
         ENetPeer* peer;
         Hello hello;
     };
-    using TellTurnedAway = std::function<void(const std::string&)>;
     // What one ENet event meant for the handshake or the game.
     struct Heard {
         enum class Kind { nothing, dropped, connected, message, relay, left } kind = Kind::nothing;
@@ -112,42 +135,64 @@ private:
         RelayFrame relay{};       // relay: what the relay itself said
     };
 
-    std::string create(const std::string& build_id, bool listening, std::uint16_t port, std::size_t peers);
-    int service(ENetEvent& event, std::uint32_t timeout_ms);
-    void prepare(ENetPeer* peer);
-    void send_to(ENetPeer* peer, const Message::Body& body);
-    void send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes);
-    std::string connect_out(const NetAddress& place, const std::string& build_id, std::size_t peers,
-                            const std::string& what);
-    Handshake joined(Handshake handshake);
-    std::string connect_to_relay(const NetAddress& relay, const std::string& build_id);
-    void step_in_room(const Heard& heard);
-    Handshake wait_in_room(const std::function<bool()>& stop, std::optional<std::uint16_t> input_delay_ms);
+    // What the link is finding: a friend who calls (the host, directly or
+    // in a relay's room), or the host it calls (the guest).
+    enum class Way { none, hosting, hosting_in_room, joining, joining_room };
     // The host's knocking on the friend's address, told by the relay.
     struct Knocking {
         bool on = false;
         PublicAddress at{};
         std::uint64_t until = 0, next = 0;
     };
-    void knock(Knocking& knocking);
-    bool reached_directly(const Knocking& knocking) const;
-    void try_direct(const PublicAddress& host_address);
-    void let_relay_go();
+    // The guest's attempt to reach the host in the room directly.
+    struct DirectTry {
+        Heard paired;  // the relay's word, for the room once the attempt is over
+        std::uint64_t knocked_ms = 0, until_ms = 0;  // the host's first knocks are out; the end
+        ENetPeer* peer = nullptr;                    // the connection to the host, once asked for
+    };
+
+    std::string create(const std::string& build_id, bool listening, std::uint16_t port, std::size_t peers);
+    int service(ENetEvent& event, std::uint32_t timeout_ms);
+    void prepare(ENetPeer* peer);
+    void send_to(ENetPeer* peer, const Message::Body& body);
+    void send_packet(ENetPeer* peer, const std::vector<std::uint8_t>& bytes);
     void turn_away(ENetPeer* peer, RefuseReason reason);
     Heard next(std::uint32_t timeout_ms);
     Heard heard_packet(ENetEvent& event);
     bool friend_silent() const;
     void keep_in_touch();
-    bool stopped() const { return stop_ && stop_(); }
     void end_with(LinkEnd end);
 
-    std::optional<Heard> next_hello(std::uint32_t timeout_ms);
-    void let_slow_callers_go(const TellTurnedAway& tell);
-    void host_caller(HostHandshake& caller, const std::function<bool()>& stop);
+    bool step();
+    Handshake stop_finding();
+    std::optional<Handshake> advance_until(const std::function<bool()>& enough);
+
+    bool step_hosting();
+    Heard next_hello();
+    void let_slow_callers_go();
+    void begin_caller(const Heard& hello);
+    void step_caller(const Heard& heard);
     void hold_hello(const Heard& heard);
-    void let_caller_go(const HostHandshake& caller, const TellTurnedAway& tell);
+    void end_caller();
+    void let_caller_go();
     void start_with(ENetPeer* peer);
     void send_to_friend(std::vector<Message::Body> messages);
+
+    std::string connect_to_relay(const NetAddress& relay, const std::string& build_id);
+    bool step_hosting_in_room();
+    void end_room_hosting();
+    void knock();
+    bool reached_directly() const;
+    void let_relay_go();
+    bool step_joining_room();
+    void step_joined_room(const Heard& heard);
+    bool step_direct_try();
+    void step_in_room(const Heard& heard);
+
+    std::string connect_out(const NetAddress& place, const std::string& build_id, std::size_t peers,
+                            const std::string& what);
+    bool step_joining();
+    Handshake joined(Handshake handshake);
 
     void take(const Message::Body& message, Arrivals& arrivals);
 
@@ -161,9 +206,18 @@ private:
     std::deque<WaitingHello> waiting_hellos_;
     bool started_ = false;       // the game started: only the friend is heard
     ENetPeer* relay_ = nullptr;  // the relay, while its room is in use
-    std::function<bool()> stop_;
     std::string relay_where_;
-    std::optional<RoomHandshake> room_;  // the handshake through the relay's room
+    Way way_ = Way::none;
+    std::optional<std::uint16_t> input_delay_ms_;
+    std::optional<HostHandshake> caller_;  // the host's handshake with the caller it is busy with
+    std::optional<GuestHandshake> guest_;  // the guest's handshake with the host, directly
+    std::optional<RoomHandshake> room_;    // the handshake through the relay's room
+    Knocking knocking_;
+    std::optional<DirectTry> direct_try_;
+    std::optional<Handshake> outcome_;
+    bool given_up_ = false;
+    bool room_open_ = false, room_just_opened_ = false;
+    std::vector<std::string> turned_away_;
     std::optional<LinkEnd> end_;
     std::uint64_t last_heard_ms_ = 0;
     std::uint64_t last_datagram_ms_ = 0;  // from the friend's address

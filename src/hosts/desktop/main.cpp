@@ -1,6 +1,7 @@
 // The game's entry point: the real host, the font, and the game.
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,23 +167,31 @@ std::string finding_note(const vuro::OnlinePlan& plan) {
     return " - joining the room " + plan.code + " at " + relay_text(plan) + "...";
 }
 
+// How long a turn of the finding sleeps on the network at most: the
+// window's events are taken at least this often.
+constexpr std::uint32_t kFindingTurnMs = 10;
+
 // Finds the friend with the window open, its caption telling how it goes
-// (a room's code as soon as the room is open); the window's events are
-// taken at every look the wait has. Nothing when there is no game, and
-// `given_up` says whether the player closed the window, pressed ESC or
-// interrupted the wait (SDL makes an interrupt a close request).
+// (a room's code as soon as the room is open): each turn takes the
+// window's events, steps the finding and sleeps on the network a little.
+// Nothing when there is no game, and `given_up` says whether the player
+// closed the window, pressed ESC or interrupted the wait (SDL makes an
+// interrupt a close request).
 std::optional<vuro::net::OnlineGame> find_friend(vuro::SdlHost& host, const vuro::OnlineOptions& online,
                                                  const vuro::OnlinePlan& plan, bool& given_up) {
     host.show_waiting_window();
-    const vuro::net::Finding finding{
-        .stop = [&] { return given_up = given_up || host.asked_to_stop_waiting(); },
-        .room_open =
-            [&](const std::string& code) {
-                host.set_caption_note(" - room " + code + " at " + relay_text(plan) +
-                                      ": your friend joins with this code");
-            },
-    };
-    return vuro::net::connect(online, finding);
+    vuro::net::FriendFinder finder(online);
+    for (;;) {
+        if (!given_up && host.asked_to_stop_waiting()) {
+            given_up = true;
+            finder.give_up();
+        }
+        if (std::optional<vuro::net::Found> found = finder.advance()) return std::move(*found);
+        if (finder.room_just_opened())
+            host.set_caption_note(" - room " + finder.room_code() + " at " + relay_text(plan) +
+                                  ": your friend joins with this code");
+        finder.wait(kFindingTurnMs);
+    }
 }
 
 // What the settings had to say, told in the caption too: a game started

@@ -6,6 +6,16 @@ namespace vuro {
 
 namespace {
 
+// Finds the friend, sleeping on the network between the steps.
+std::optional<net::OnlineGame> find_friend(const OnlineOptions& options) {
+    constexpr std::uint32_t kTurnMs = 50;
+    net::FriendFinder finder(options);
+    for (;;) {
+        if (std::optional<net::Found> found = finder.advance()) return std::move(*found);
+        finder.wait(kTurnMs);
+    }
+}
+
 class NetworkPlay : public OnlinePlay {
 public:
     NetworkPlay(net::OnlineGame game, std::optional<std::int64_t> planted_fault_ms, const ScriptedHost& host)
@@ -41,7 +51,7 @@ private:
 std::unique_ptr<OnlinePlay> play_online(const OnlineOptions& options,
                                         std::optional<std::int64_t> planted_fault_ms, ScriptedHost& host,
                                         std::vector<ScriptEvent> own_script) {
-    std::optional<net::OnlineGame> game = net::connect(options, {});
+    std::optional<net::OnlineGame> game = find_friend(options);
     if (!game) return nullptr;
     // Four times a game's speed keeps within what a relay lets a game send.
     constexpr double kTopSpeedThroughRelay = 4;
