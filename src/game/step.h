@@ -17,8 +17,13 @@ namespace vuro {
 enum class ExitReason : std::uint8_t {
     quit,        // the farewell after ESC on the title
     close,       // the window's close request
-    script_end,  // the session's own end: a script's `end`, a friend gone
-    failed,      // start-up could not go on (no sprite sheet)
+    script_end,  // a script's `end`
+    // The session ended before the game did: its player stopped watching a
+    // recording, this side's script online ended, the friend left or the
+    // two games went apart. Its recording ends there with the script's
+    // `end`, so that a replay of it ends alike.
+    session_over,
+    failed,  // start-up could not go on (no sprite sheet)
 };
 
 // What happens to the window, in the order it happened: a game key going

@@ -27,7 +27,7 @@ std::optional<ExitReason> Playback::play(std::int64_t until_ms) {
                 reached_ = Reached::waiting;
                 return std::nullopt;
             }
-            if (pump == Pump::over) return ExitReason::script_end;
+            if (pump == Pump::over) return ExitReason::session_over;
             pump_due_ = false;
         }
         const GameStep& step = step_game(game_, tape_);
@@ -54,7 +54,7 @@ std::optional<ExitReason> Playback::tick() {
         if (stepping_until_) continue;
         if (paused_) {
             if (tape_.idle(kIdleMs)) return std::nullopt;
-            return ExitReason::script_end;
+            return ExitReason::session_over;
         }
         // A short stretch at a time, so that the remote control is heard.
         if (const std::optional<ExitReason> end = play(now() + kIdleMs)) return end;

@@ -159,7 +159,7 @@ ExitReason Rollback::session_over() {
         host_.replay_pump();
     }
     confirm(now() - 1);
-    return ExitReason::script_end;
+    return ExitReason::session_over;
 }
 
 void Rollback::hear(const std::vector<Cue>& cues, bool replaying, std::int64_t present) {

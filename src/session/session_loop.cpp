@@ -42,7 +42,7 @@ std::optional<ExitReason> StraightRun::tick() {
         if (pump_due_) {
             const Pump pump = host_.try_pump(block_ms_);
             if (pump == Pump::not_yet) return std::nullopt;
-            if (pump == Pump::over) return ExitReason::script_end;
+            if (pump == Pump::over) return ExitReason::session_over;
             pump_due_ = false;
         }
         const GameStep& step = step_game(game_, host_);
@@ -57,7 +57,8 @@ void end_session(ExitReason why, const VirtualClock& clock, SessionLog log) {
     if (why == ExitReason::failed) return;
     if (log.trace) log.trace->program_ended(why);
     const std::int64_t ms = clock.elapsed_ms();
-    if (log.recorder) log.recorder->finish(why == ExitReason::script_end ? ms : ms + 1);
+    if (log.recorder)
+        log.recorder->finish(why == ExitReason::script_end || why == ExitReason::session_over ? ms : ms + 1);
 }
 
 }  // namespace vuro

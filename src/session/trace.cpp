@@ -54,7 +54,8 @@ void Trace::beeped() {
 
 // The program's end is sure: what is still held goes out before it.
 void Trace::program_ended(ExitReason why) {
-    static constexpr const char* kWhy[] = {"quit", "close", "end"};
+    // A session over ends as the replay of its recording does.
+    static constexpr const char* kWhy[] = {"quit", "close", "end", "end"};
     lines_.confirm(now());
     if (out_)
         std::fprintf(out_, "{\"ev\":\"exit\",\"t\":%lld,\"why\":\"%s\"}\n", now(),
