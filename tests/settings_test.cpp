@@ -21,7 +21,7 @@
 #include "assets/program_folder.h"
 #include "config/key_names.h"
 #include "config/settings_file.h"
-#include "net/connect.h"
+#include "net/kept_sessions.h"
 #include "session/script.h"
 #include "session/session_recorder.h"
 #include "test_support.h"

@@ -23,6 +23,7 @@
 #include "hosts/desktop/sdl_host.h"
 #include "net/build_id.h"
 #include "net/connect.h"
+#include "net/kept_sessions.h"
 #include "session/game_session.h"
 #include "session/script.h"
 #include "session/session_recorder.h"
