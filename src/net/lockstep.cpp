@@ -347,9 +347,14 @@ void LockstepSession::friend_broke_rules(const std::string& what) {
            SessionEnd::Why::friend_broke_rules);
 }
 
+// The last frontier goes out unless the friend has it already (the game's
+// end waited for the friend's keys having sent it): said again, it would
+// only be dropped as stale.
 void LockstepSession::game_ended(std::int64_t ms, ByeReason reason) {
     if (end_) return;
-    send_inputs(ms + delay_ms_);
+    const std::int64_t frontier = ms + delay_ms_;
+    if (sent_frontier_ < frontier || (!unsent_.empty() && unsent_.front().ms <= frontier))
+        send_inputs(frontier);
     link_.close(reason);
 }
 
