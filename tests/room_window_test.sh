@@ -33,16 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to $2 seconds for the process $1 to end; fails unless with status $3.
-finish() {
-  local deadline=$((SECONDS + $2)) status=0
-  while kill -0 "$1" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "process $1 did not end within $2 s"
-    sleep 0.05
-  done
-  wait "$1" || status=$?
-  [ "$status" -eq "$3" ] || fail "process $1 ended with status $status, not $3"
-}
+source "$(dirname "$0")/runner_ends.sh"
 # The game's window whose caption matches $1, once it shows.
 window_named() {
   timeout 15 xdotool search --sync --name "$1" | head -n 1
@@ -81,8 +72,8 @@ SCRIPT
 guest_pid=$!
 pids+=("$guest_pid")
 window_named "online through the relay: you play Player1" >/dev/null || fail "the caption does not say who plays how"
-finish "$guest_pid" 60 0
-finish "$host_pid" 15 0
+finish guest 0 60
+finish host 0 15
 grep -q '"ev":"result"' "$work/host.trace" || fail "no round was played"
 grep -q '"ev":"exit".*"why":"close"' "$work/host.trace" || fail "the session did not end with the runner's close"
 cmp "$work/host.trace" "$work/guest.trace" || fail "the window's and the runner's traces differ"
@@ -97,12 +88,12 @@ port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_
 # shows $caption, and fails unless it ends with status 0 within a second.
 give_up() {
   "$game" "$@" 2>"$work/waiting.err" &
-  local pid=$! started
-  pids+=("$pid")
+  local waiting_pid=$! started
+  pids+=("$waiting_pid")
   window=$(window_named "$caption") || fail "no window saying '$caption'"
   started=$(date +%s%N)
   $stop
-  finish "$pid" 5 0
+  finish waiting 0 5
   (($(date +%s%N) - started < 1000000000)) || fail "'$stop' took more than a second to end the wait"
 }
 close_button() { "$tool" close "$window"; }
@@ -110,7 +101,7 @@ escape() {
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   xdotool key Escape
 }
-terminate() { kill -TERM "$pid"; }
+terminate() { kill -TERM "$waiting_pid"; }
 caption="waiting for a friend on port $port" stop=close_button give_up --host "$port"
 caption="your friend joins with this code" stop=escape give_up --host --relay "$at"
 caption="waiting for a friend on port $port" stop=terminate give_up --host "$port"

@@ -1,4 +1,4 @@
-# How the online tests wait for a runner they started in the background,
+# How the online tests wait for a runner or a game they started in the background,
 # whose pid is in NAME_pid; sourced by them, which define `fail`.
 #
 #   finish NAME STATUS SECONDS   fails unless NAME ends with STATUS within SECONDS
