@@ -44,12 +44,14 @@ RoomFriend::RoomFriend(const std::string& relay_url) : pipe_(relay_url), link_(p
 // A code that cannot be a room's is not taken to the relay.
 void RoomFriend::begin(const std::string& room) {
     side_ = room == "new" ? net::Side::host : net::Side::guest;
-    if (side_ == net::Side::host) return link_.begin_open_room();
-    if (const std::optional<std::string> code = typed_code(room)) {
+    if (side_ == net::Side::host) {
+        link_.begin_open_room();
+    } else if (const std::optional<std::string> code = typed_code(room)) {
         page_shows_joining(*code);
-        return link_.begin_join_room(*code);
+        link_.begin_join_room(*code);
+    } else {
+        not_a_code_ = "'" + room + "' is no room's code: a code is ten letters and digits, as 7K3M-Q9XF-R2";
     }
-    not_a_code_ = "'" + room + "' is no room's code: a code is ten letters and digits, as 7K3M-Q9XF-R2";
 }
 
 std::optional<bool> RoomFriend::advance() {
